@@ -1,0 +1,52 @@
+// The backend under the layer: one window's pixels, its events, the clock and
+// the keyboard. One backend is linked into a program: SDL2 for the real window,
+// or the headless one for tests.
+#pragma once
+
+#include "layer.h"
+
+#include <cstdint>
+
+namespace layer::backend {
+
+struct Event {
+    enum class Kind {
+        Close,        // the close box, Alt+F4 through a window manager, SIGINT or SIGTERM
+        Exposed,      // the client area must be painted again
+        Resized,      // the client area has a new size and undefined contents
+        KeyDown,
+        KeyUp,
+        MouseMove,
+        ButtonDown,
+        ButtonUp,
+    };
+    Kind kind;
+    int x = 0;           // mouse position in the client area
+    int y = 0;
+    int button = 0;      // 1 left, 2 middle, 3 right
+    int clicks = 1;      // 2 for the second press of a double click
+    int virtualKey = 0;  // for key events
+    bool alt = false;
+};
+
+// Makes the window, hidden, with the given outer size at the given position.
+bool OpenWindow(const char* title, int x, int y, int width, int height);
+void ShowWindow();
+void CloseWindow();
+
+// The client area's pixels; valid until the next event is taken.
+PixelView Pixels();
+// Puts the touched part of Pixels() on the screen.
+void Flush(const Box& touched);
+
+// Takes the next event, waiting for one until deadlineMs at the latest.
+bool WaitEvent(Event& event, std::uint64_t deadlineMs);
+// Milliseconds on a monotonic clock.
+std::uint64_t NowMs();
+// Called as each timer message is handed out.
+void TimerFired();
+
+// The physical state of a key, whatever window has the focus.
+bool KeyDown(int virtualKey);
+
+}  // namespace layer::backend

@@ -1,0 +1,139 @@
+// The headless backend: a window in memory, virtual time and scripted input.
+//
+// The window is never on a screen: its client area is the outer size asked for,
+// as without a window manager. Time moves only when the loop waits: it jumps to
+// the deadline at once, so a thousand ticks take milliseconds. When the loop
+// would wait with no timer running and no input scripted, nothing could ever
+// happen again, so the window is closed as its user would.
+#include "backend.h"
+#include "headless.h"
+
+#include <algorithm>
+#include <bitset>
+#include <cstdint>
+#include <deque>
+#include <utility>
+#include <vector>
+
+namespace layer {
+namespace {
+
+struct State {
+    bool open = false;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::deque<backend::Event> events;
+    std::uint64_t now = 0;
+    std::bitset<256> keys;
+    std::function<void(int)> onTick;
+    std::function<void(int)> onKeyPoll;
+    int ticks = 0;
+    int presents = 0;
+};
+
+State s;
+
+void Queue(backend::Event event) { s.events.push_back(event); }
+
+}  // namespace
+
+namespace backend {
+
+bool OpenWindow(const char*, int, int, int width, int height) {
+    if (s.open || width <= 0 || height <= 0) return false;
+    s.open = true;
+    s.ticks = 0;
+    s.presents = 0;
+    s.width = width;
+    s.height = height;
+    s.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    return true;
+}
+
+void ShowWindow() {}
+
+void CloseWindow() { s.open = false; }
+
+PixelView Pixels() {
+    if (!s.open) return {};
+    return {s.pixels.data(), s.width, s.height, s.width};
+}
+
+void Flush(const Box&) { ++s.presents; }
+
+bool WaitEvent(Event& event, std::uint64_t deadlineMs) {
+    if (!s.events.empty()) {
+        event = s.events.front();
+        s.events.pop_front();
+        return true;
+    }
+    if (deadlineMs == UINT64_MAX) {
+        if (!s.open) return false;
+        event = Event{Event::Kind::Close};
+        return true;
+    }
+    s.now = std::max(s.now, deadlineMs);
+    return false;
+}
+
+std::uint64_t NowMs() { return s.now; }
+
+void TimerFired() {
+    ++s.ticks;
+    if (s.onTick) s.onTick(s.ticks);
+}
+
+bool KeyDown(int virtualKey) {
+    if (s.onKeyPoll) s.onKeyPoll(virtualKey);
+    return s.keys.test(static_cast<std::size_t>(virtualKey));
+}
+
+}  // namespace backend
+
+namespace testing {
+
+void OnTick(std::function<void(int)> script) { s.onTick = std::move(script); }
+void OnKeyPoll(std::function<void(int)> hook) { s.onKeyPoll = std::move(hook); }
+
+void PressKey(int virtualKey) { s.keys.set(static_cast<std::size_t>(virtualKey & 0xFF)); }
+void ReleaseKey(int virtualKey) { s.keys.reset(static_cast<std::size_t>(virtualKey & 0xFF)); }
+void ReleaseAllKeys() { s.keys.reset(); }
+
+void CloseWindow() { Queue(backend::Event{backend::Event::Kind::Close}); }
+
+void Elapse(int milliseconds) { s.now += static_cast<std::uint64_t>(milliseconds); }
+
+void KeyMessage(int virtualKey, bool down, bool alt) {
+    backend::Event event{down ? backend::Event::Kind::KeyDown : backend::Event::Kind::KeyUp};
+    event.virtualKey = virtualKey;
+    event.alt = alt;
+    Queue(event);
+}
+
+void Click(int button, int x, int y, int clicks) {
+    backend::Event event{backend::Event::Kind::ButtonDown};
+    event.button = button;
+    event.x = x;
+    event.y = y;
+    event.clicks = clicks;
+    Queue(event);
+    event.kind = backend::Event::Kind::ButtonUp;
+    Queue(event);
+}
+
+void MoveMouse(int x, int y) {
+    backend::Event event{backend::Event::Kind::MouseMove};
+    event.x = x;
+    event.y = y;
+    Queue(event);
+}
+
+PixelView Screen() { return {s.pixels.data(), s.width, s.height, s.width}; }
+int Presents() { return s.presents; }
+int Ticks() { return s.ticks; }
+int LiveObjects() { return LiveObjectCount(); }
+void FailCall(Fault call, bool fail) { SetFault(call, fail); }
+
+}  // namespace testing
+}  // namespace layer

@@ -1,0 +1,48 @@
+// Test hooks of the headless backend: script a run tick by tick, hold and tap
+// keys, close the window, read what was presented and count live objects.
+// Tests include this; game code never does.
+#pragma once
+
+#include "layer.h"
+
+#include <functional>
+
+namespace layer::testing {
+
+// Runs before the window's tick n (counted from 1) is handed out to the window; what it does
+// (keys, closing the window) is seen by that tick. Time is virtual: a tick is due
+// as soon as the queue is empty.
+void OnTick(std::function<void(int tick)> script);
+// Runs before every key-state read, so keys can change between two polls of a tick.
+void OnKeyPoll(std::function<void(int virtualKey)> hook);
+
+void PressKey(int virtualKey);
+void ReleaseKey(int virtualKey);
+void ReleaseAllKeys();
+
+// Asks the window to close, as its close box does.
+void CloseWindow();
+// Lets virtual time pass, as a slow frame would.
+void Elapse(int milliseconds);
+// A key event in the window's queue (keyboard messages), apart from the key state.
+void KeyMessage(int virtualKey, bool down, bool alt);
+// Mouse input, as the window would receive it.
+void Click(int button, int x, int y, int clicks);
+void MoveMouse(int x, int y);
+
+// The window's client area as last presented, and how often pixels reached it.
+PixelView Screen();
+int Presents();
+// Timer messages handed out so far.
+int Ticks();
+
+// Live device contexts and graphic objects besides the stock ones.
+int LiveObjects();
+
+// Makes a platform call fail from now on, or work again.
+void FailCall(Fault call, bool fail = true);
+
+// Calls WinMain as the process start-up does, then exits with its result.
+[[noreturn]] void RunProgram();
+
+}  // namespace layer::testing

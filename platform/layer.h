@@ -1,0 +1,148 @@
+// What the layer's areas share: pixel storage, the object table, fault injection.
+//
+// Pixels are 32-bit 0x00RRGGBB values, rows top-down: the layout of a 32-bit DIB
+// and of an XRGB8888 window surface, so a present is a plain row copy. COLORREF
+// values (0x00BBGGRR) are turned into it with Rgb().
+#pragma once
+
+#include "win32.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace layer {
+
+constexpr std::uint32_t Rgb(COLORREF colour) {
+    return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+}
+
+// A rectangle of pixels owned elsewhere; stride is counted in pixels.
+struct PixelView {
+    std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+
+    std::uint32_t* Row(int y) const { return pixels + static_cast<std::ptrdiff_t>(y) * stride; }
+};
+
+// A half-open rectangle [left, right) x [top, bottom) in some pixel grid.
+struct Box {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    bool Empty() const { return right <= left || bottom <= top; }
+};
+
+Box Intersect(const Box& a, const Box& b);
+
+// The largest pixel storage the layer makes for one bitmap.
+constexpr std::size_t kMaxBitmapBytes = std::size_t{256} << 20;
+
+struct BitmapData {
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 32;  // 1 for monochrome bitmaps, whose pixels are black or white
+    std::vector<std::uint32_t> pixels;
+
+    PixelView View() { return {pixels.data(), width, height, width}; }
+};
+
+struct PenData {
+    std::uint32_t rgb = 0;
+};
+
+struct BrushData {
+    bool hollow = false;
+    std::uint32_t rgb = 0;
+};
+
+// A font object points at a face and size that the text area keeps for the run.
+struct FontSize;
+struct FontData {
+    const FontSize* size = nullptr;  // null: the default font of a new device context
+};
+
+struct DcData {
+    HWND window = nullptr;  // set for a window's device context, which draws on the window
+    HBITMAP bitmap = nullptr;
+    HPEN pen = nullptr;
+    HBRUSH brush = nullptr;
+    HFONT font = nullptr;
+    int bkMode = OPAQUE;
+    COLORREF textColour = 0;
+};
+
+// The object table. Lookups take any handle value and return null for a null,
+// stale or foreign handle, or one of another kind.
+DcData* FindDc(HDC dc);
+BitmapData* FindBitmap(HGDIOBJ object);
+PenData* FindPen(HGDIOBJ object);
+BrushData* FindBrush(HGDIOBJ object);
+FontData* FindFont(HGDIOBJ object);
+
+HBITMAP AddBitmap(BitmapData bitmap);
+HFONT AddFont(FontData font);
+
+// Live objects that are not stock objects: device contexts, bitmaps, pens,
+// brushes and fonts.
+int LiveObjectCount();
+
+// Where a device context draws: its selected bitmap, or its window's client area.
+// Empty when it has neither.
+PixelView DcTarget(HDC dc);
+
+// Called after drawing into a device context's target; a window's device context
+// puts the touched pixels on the screen at once.
+void DcTouched(HDC dc, const Box& touched);
+
+// Window device contexts, made by GetDC and released by ReleaseDC or with the window.
+HDC AddWindowDc(HWND window);
+bool RemoveWindowDc(HWND window, HDC dc);
+void RemoveWindowDcs(HWND window);
+
+bool WindowExists(HWND window);
+
+// The window's client-area pixels and the way to show them, for DcTarget.
+PixelView WindowPixels(HWND window);
+void WindowPixelsChanged(HWND window, const Box& touched);
+
+// Timers, for the message loop.
+struct DueTimer {
+    HWND window;
+    UINT_PTR id;
+    TIMERPROC proc;
+};
+// The timer whose message is due now, if any. A timer due for the first time is
+// announced to the backend before it is handed out, so the loop can take what
+// the announcement caused first.
+bool TakeDueTimer(DueTimer& due);
+// When the next timer falls due; UINT64_MAX when no timer runs.
+std::uint64_t NextTimerDue();
+void RemoveTimers(HWND window);
+
+// Process start-up: calls WinMain as the platform's start-up does and ends the
+// process with its result, after static destructors have run.
+[[noreturn]] void StartProcess(int argc, char** argv);
+
+// The platform calls that can be made to fail for tests.
+enum class Fault {
+    RegisterClassExA,
+    CreateWindowExA,
+    SetTimer,
+    GetDC,
+    CreateCompatibleDC,
+    CreateCompatibleBitmap,
+    CreatePen,
+    CreateBrushIndirect,
+    CreateFontA,
+    LoadImageA,
+    Count
+};
+
+bool Injected(Fault call);
+void SetFault(Fault call, bool fail);
+
+}  // namespace layer

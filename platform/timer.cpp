@@ -1,0 +1,90 @@
+// Window timers: the frame clock of the message loop.
+//
+// Implements SetTimer and KillTimer. A timer's message is made only when the
+// loop finds the queue empty and the timer due, so at most one is pending per
+// timer and ticks that fall due while a frame runs do not pile up. Deadlines are
+// absolute: a timer keeps its phase, and one that has fallen a whole period
+// behind starts again from now instead of catching up.
+//
+// Limits: timers belong to a window (a null window is refused); periods below
+// 10 ms are raised to 10 ms, as the platform does.
+#include "backend.h"
+#include "layer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace layer {
+namespace {
+
+constexpr UINT kMinimumPeriodMs = 10;
+
+struct Timer {
+    HWND window;
+    UINT_PTR id;
+    TIMERPROC proc;
+    std::uint64_t periodMs;
+    std::uint64_t dueMs;
+    bool announced;
+};
+
+struct State {
+    std::vector<Timer> timers;
+};
+
+State s;
+
+}  // namespace
+
+bool TakeDueTimer(DueTimer& due) {
+    const std::uint64_t now = backend::NowMs();
+    auto earliest = std::min_element(s.timers.begin(), s.timers.end(),
+                                     [](const Timer& a, const Timer& b) { return a.dueMs < b.dueMs; });
+    if (earliest == s.timers.end() || earliest->dueMs > now) return false;
+    if (!earliest->announced) {
+        earliest->announced = true;
+        backend::TimerFired();
+        return false;
+    }
+    Timer& timer = *earliest;
+    timer.announced = false;
+    timer.dueMs += timer.periodMs;
+    if (timer.dueMs <= now) timer.dueMs = now + timer.periodMs;
+    due = {timer.window, timer.id, timer.proc};
+    return true;
+}
+
+std::uint64_t NextTimerDue() {
+    std::uint64_t next = UINT64_MAX;
+    for (const Timer& timer : s.timers) next = std::min(next, timer.dueMs);
+    return next;
+}
+
+void RemoveTimers(HWND window) {
+    std::erase_if(s.timers, [&](const Timer& timer) { return timer.window == window; });
+}
+
+}  // namespace layer
+
+using namespace layer;
+
+UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC timerProc) {
+    if (Injected(Fault::SetTimer) || !WindowExists(window)) return 0;
+    const std::uint64_t period = std::max(elapseMs, kMinimumPeriodMs);
+    const Timer timer{window, id, timerProc, period, backend::NowMs() + period, false};
+    auto same = std::find_if(s.timers.begin(), s.timers.end(),
+                             [&](const Timer& t) { return t.window == window && t.id == id; });
+    if (same != s.timers.end()) {
+        *same = timer;
+    } else {
+        s.timers.push_back(timer);
+    }
+    return id != 0 ? id : 1;
+}
+
+BOOL WINAPI KillTimer(HWND window, UINT_PTR id) {
+    const auto removed = std::erase_if(
+        s.timers, [&](const Timer& timer) { return timer.window == window && timer.id == id; });
+    return removed ? TRUE : FALSE;
+}

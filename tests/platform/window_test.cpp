@@ -1,0 +1,217 @@
+// Windows, messages and timers: what is sent, what is posted, and when ticks come.
+#include "headless.h"
+#include "layer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Logged {
+    UINT message;
+    WPARAM wParam;
+};
+
+std::vector<Logged> g_log;
+bool g_inCreate;
+int g_ticks;
+int g_slowTicks;  // ticks that each take this many milliseconds
+
+bool IsLogged(UINT message) {
+    switch (message) {
+        case WM_CREATE: case WM_DESTROY: case WM_CLOSE: case WM_TIMER: case WM_PAINT:
+        case WM_ERASEBKGND: case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK: case WM_SYSKEYDOWN: case WM_KEYDOWN: case WM_SYSCOMMAND:
+            return true;
+        default:
+            return false;
+    }
+}
+
+LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (IsLogged(message)) g_log.push_back({message, wParam});
+    switch (message) {
+        case WM_CREATE:
+            g_inCreate = true;
+            SetTimer(window, 100, 10, nullptr);
+            return 0;
+        case WM_TIMER:
+            ++g_ticks;
+            if (g_slowTicks) layer::testing::Elapse(g_slowTicks);
+            return 0;
+        case WM_DESTROY:
+            KillTimer(window, 100);
+            PostQuitMessage(7);
+            return 0;
+        default:
+            return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_log.clear();
+        g_inCreate = false;
+        g_ticks = 0;
+        g_slowTicks = 0;
+        name_ = std::string("Test ") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    }
+    void TearDown() override { layer::testing::OnTick(nullptr); }
+
+    HWND Make(UINT style = CS_DBLCLKS) {
+        WNDCLASSEXA c{};
+        c.cbSize = sizeof c;
+        c.style = style;
+        c.lpfnWndProc = Proc;
+        c.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+        c.lpszClassName = name_.c_str();
+        EXPECT_TRUE(RegisterClassExA(&c));
+        return CreateWindowExA(0, name_.c_str(), "T", WS_OVERLAPPEDWINDOW, 0, 0, 40, 30, nullptr, nullptr,
+                               nullptr, nullptr);
+    }
+
+    // Runs the loop until WM_QUIT; returns its wParam.
+    int Loop() {
+        MSG msg{};
+        int guard = 0;
+        while (GetMessageA(&msg, nullptr, 0, 0)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+            if (++guard > 100000) ADD_FAILURE() << "the loop does not end";
+        }
+        EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+        return static_cast<int>(msg.wParam);
+    }
+
+    std::vector<UINT> Messages() const {
+        std::vector<UINT> m;
+        for (const Logged& l : g_log) m.push_back(l.message);
+        return m;
+    }
+
+    std::string name_;
+};
+
+TEST_F(WindowTest, SecondRegistrationOfAClassFails) {
+    WNDCLASSEXA c{};
+    c.cbSize = sizeof c;
+    c.lpfnWndProc = Proc;
+    c.lpszClassName = "Twice";
+    EXPECT_TRUE(RegisterClassExA(&c));
+    EXPECT_FALSE(RegisterClassExA(&c));
+    c.lpszClassName = "TWICE";
+    EXPECT_FALSE(RegisterClassExA(&c)) << "class names ignore case";
+    c.lpszClassName = "Other";
+    c.cbSize = 0;
+    EXPECT_FALSE(RegisterClassExA(&c));
+}
+
+TEST_F(WindowTest, CreateSendsWmCreateDuringTheCallAndTicksComeOnlyFromTheLoop) {
+    HWND window = Make();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(g_inCreate);
+    EXPECT_EQ(Messages(), std::vector<UINT>{WM_CREATE});
+    ShowWindow(window, SW_SHOWDEFAULT);
+    UpdateWindow(window);
+    EXPECT_EQ(Messages(), (std::vector<UINT>{WM_CREATE, WM_PAINT, WM_ERASEBKGND}))
+        << "UpdateWindow sends the paint; the timer has not fired";
+    EXPECT_EQ(g_ticks, 0);
+
+    layer::testing::OnTick([](int tick) {
+        if (tick == 4) layer::testing::CloseWindow();
+    });
+    EXPECT_EQ(Loop(), 7);
+    EXPECT_EQ(g_ticks, 3) << "the tick announced with the close request does not run";
+    EXPECT_EQ(Messages().back(), static_cast<UINT>(WM_DESTROY));
+}
+
+TEST_F(WindowTest, DefaultPaintFillsTheClientAreaWithTheWindowColour) {
+    HWND window = Make();
+    layer::PixelView screen = layer::testing::Screen();
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x) screen.Row(y)[x] = 0x123456;
+    ShowWindow(window, SW_SHOWDEFAULT);
+    UpdateWindow(window);
+    screen = layer::testing::Screen();
+    ASSERT_EQ(screen.width, 40) << "no borders without a window manager";
+    ASSERT_EQ(screen.height, 30);
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x) ASSERT_EQ(screen.Row(y)[x], 0xFFFFFFu);
+    layer::testing::OnTick([](int) { layer::testing::CloseWindow(); });
+    Loop();
+}
+
+TEST_F(WindowTest, TimerMessagesNeverPileUp) {
+    HWND window = Make();
+    ShowWindow(window, SW_SHOWDEFAULT);
+    g_slowTicks = 55;  // every frame takes five and a half periods
+    layer::testing::OnTick([](int tick) {
+        if (tick == 11) layer::testing::CloseWindow();
+    });
+    Loop();
+    EXPECT_EQ(g_ticks, 10);
+    const int timers = static_cast<int>(std::count_if(g_log.begin(), g_log.end(),
+                                                      [](const Logged& l) { return l.message == WM_TIMER; }));
+    EXPECT_EQ(timers, 10);
+}
+
+TEST_F(WindowTest, TimersOnlyWhenTheQueueIsEmpty) {
+    HWND window = Make();
+    ShowWindow(window, SW_SHOWDEFAULT);
+    layer::testing::OnTick([](int tick) {
+        if (tick == 1) {
+            layer::testing::Click(1, 3, 3, 1);
+            layer::testing::Click(1, 3, 3, 2);
+        }
+        if (tick == 2) layer::testing::CloseWindow();
+    });
+    Loop();
+    const std::vector<UINT> expected{WM_CREATE, WM_PAINT, WM_ERASEBKGND, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK,
+                                     WM_TIMER, WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY};
+    EXPECT_EQ(Messages(), expected) << "input announced with tick 1 comes before it";
+}
+
+TEST_F(WindowTest, DoubleClicksNeedTheClassStyle) {
+    HWND window = Make(0);
+    ShowWindow(window, SW_SHOWDEFAULT);
+    layer::testing::OnTick([](int tick) {
+        if (tick == 1) {
+            layer::testing::Click(3, 3, 3, 1);
+            layer::testing::Click(3, 3, 3, 2);
+        }
+        if (tick == 2) layer::testing::CloseWindow();
+    });
+    Loop();
+    const std::vector<UINT> messages = Messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), static_cast<UINT>(WM_RBUTTONDOWN)), 2);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), static_cast<UINT>(WM_RBUTTONDBLCLK)), 0);
+}
+
+TEST_F(WindowTest, AltF4ClosesByDefault) {
+    HWND window = Make();
+    ShowWindow(window, SW_SHOWDEFAULT);
+    layer::testing::OnTick([](int tick) {
+        if (tick == 2) layer::testing::KeyMessage(VK_F4, true, true);
+        if (tick > 3) ADD_FAILURE() << "still open at tick " << tick;
+    });
+    EXPECT_EQ(Loop(), 7);
+    EXPECT_EQ(g_ticks, 1);
+}
+
+TEST_F(WindowTest, WindowDeviceContextsGoWithTheWindow) {
+    HWND window = Make();
+    const int before = layer::testing::LiveObjects();
+    HDC dc = GetDC(window);
+    ASSERT_TRUE(dc);
+    EXPECT_EQ(layer::testing::LiveObjects(), before + 1);
+    layer::testing::OnTick([](int) { layer::testing::CloseWindow(); });
+    Loop();
+    EXPECT_EQ(layer::testing::LiveObjects(), before);
+    EXPECT_EQ(ReleaseDC(window, dc), 0) << "already gone with the window";
+    EXPECT_FALSE(GetDC(window));
+}
+
+}  // namespace
