@@ -1,0 +1,30 @@
+// Code page 932 decoding for the layer's text calls: the game's byte strings as Unicode.
+//
+// The decoding is glibc iconv's "CP932", read into tables once on first use; a
+// character then costs two table reads and no allocation. Without that
+// converter only the ASCII range decodes and every other byte gives kNoCharacter.
+#pragma once
+
+#include <cstddef>
+
+namespace layer {
+
+// Stands for bytes that encode no character; the text calls draw the font's
+// default character for it. U+FFFF is a noncharacter, so no byte string of the
+// code page decodes to it.
+inline constexpr char32_t kNoCharacter = 0xFFFF;
+
+struct Cp932Char {
+    char32_t code;  // kNoCharacter for bytes that encode no character
+    int length;     // bytes taken, 1 or 2
+};
+
+// Decodes the character that starts bytes; count is at least 1 and bounds what
+// is read. A byte that is neither a character nor a lead byte, or a lead byte
+// that ends the string, is taken alone as kNoCharacter. A lead byte followed by
+// a byte of the trail range (0x40-0x7E, 0x80-0xFC) is taken with it as one
+// character, kNoCharacter when the pair is unassigned; followed by any other
+// byte it is taken alone as kNoCharacter and that byte starts the next character.
+Cp932Char DecodeCp932(const unsigned char* bytes, std::size_t count);
+
+}  // namespace layer
