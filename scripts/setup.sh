@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages of scripts/packages.txt for a group: "run" (the
+# game) or "test" (the game and everything its tests use).
+set -euo pipefail
+group=${1:-run}
+here=$(cd "$(dirname "$0")" && pwd)
+
+wanted=()
+while read -r need package; do
+    case "$need" in
+        ""|\#*) continue ;;
+        run) wanted+=("$package") ;;
+        test) [ "$group" = test ] && wanted+=("$package") ;;
+    esac
+done < "$here/packages.txt"
+
+missing=()
+for package in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "Some packages are missing. Install them with:" >&2
+    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"
