@@ -16,8 +16,10 @@
 //     table rejects the file.
 //   - Every uncompressed row is in the file with its padding to 4 bytes.
 //   - An RLE stream is biSizeImage bytes (the rest of the file when 0) and ends with
-//     its end-of-bitmap code. A run or delta that would leave the image rejects the
-//     file; pixels that deltas and ends of line skip stay 0, black.
+//     its end-of-bitmap code. A run that goes past the right edge is cut there (some
+//     encoders code the row padding as pixels); a run above the top row, or a delta
+//     or end of line that would leave the image, rejects the file. Pixels that
+//     deltas, ends of line and the end of the bitmap skip stay 0, black.
 //   - Each mask is one run of contiguous bits (an empty mask gives a channel of 0).
 //     A channel wider than 8 bits keeps its top 8, a narrower one repeats its bits
 //     (5-bit 0x1F becomes 0xFF, 0x10 becomes 0x84), as the default 5-5-5 of 16 bits.
@@ -26,6 +28,7 @@
 //     planes other than 1, an empty image) is rejected.
 #include "bmp.h"
 
+#include <algorithm>
 #include <bit>
 #include <utility>
 
@@ -265,14 +268,17 @@ bool DecodeRle(const Format& f, const std::uint8_t* data, std::uint32_t* pixels)
     // y counts rows up from the bottom one, where the stream starts.
     int x = 0;
     int y = 0;
+    // Some encoders code a row's padding too, so a run past the right edge is cut there.
     const auto put = [&](int count, auto indexOf) {
+        if (y >= f.height) return false;
+        const int drawn = std::min(count, f.width - x);
         std::uint32_t* dst = pixels + static_cast<std::size_t>(f.height - 1 - y) * f.width + x;
-        for (int k = 0; k < count; ++k) {
+        for (int k = 0; k < drawn; ++k) {
             const std::uint32_t index = indexOf(k);
             if (index >= f.paletteSize) return false;
             dst[k] = f.palette[index];
         }
-        x += count;
+        x += drawn;
         return true;
     };
     std::size_t at = 0;
@@ -281,11 +287,10 @@ bool DecodeRle(const Format& f, const std::uint8_t* data, std::uint32_t* pixels)
         const std::uint32_t value = data[at + 1];
         at += 2;
         if (count > 0) {
-            if (y >= f.height || count > f.width - x) return false;
-            const bool ok = put(count, [&](int k) {
+            const auto indexOf = [&](int k) {
                 return f.depth == 8 ? value : k % 2 == 0 ? value >> 4 : value & 0xF;
-            });
-            if (!ok) return false;
+            };
+            if (!put(count, indexOf)) return false;
         } else if (value == 0) {
             if (y >= f.height) return false;
             x = 0;
@@ -304,7 +309,7 @@ bool DecodeRle(const Format& f, const std::uint8_t* data, std::uint32_t* pixels)
             const int length = static_cast<int>(value);
             const std::size_t bytes = (static_cast<std::size_t>(length) * f.depth + 7) / 8;
             const std::size_t padded = bytes + bytes % 2;
-            if (y >= f.height || length > f.width - x || !stream.Holds(at, padded)) return false;
+            if (!stream.Holds(at, padded)) return false;
             const std::uint8_t* run = data + at;
             if (!put(length, [&](int k) { return IndexAt(run, k, f.depth); })) return false;
             at += padded;

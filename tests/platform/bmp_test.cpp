@@ -145,6 +145,18 @@ TEST(BmpDecodeTest, Rle4RunsAlternateTheirTwoIndices) {
     EXPECT_EQ(image.bitsPerPixel, 4);
 }
 
+TEST(BmpDecodeTest, RleRunsPastTheRightEdgeAreCutThere) {
+    // Bottom row: a run of seven. Top row: an absolute run of six, then a run that
+    // starts at the edge. Encoders that code the row padding write such streams.
+    const Bytes stream = {7, 1, 0, 0, 0, 6, 2, 2, 2, 2, 2, 0, 2, 1, 0, 1};
+    const Bytes file = WithStream(kThreeColours5x2, "info-rle8", stream);
+    layer::BitmapData image;
+    ASSERT_TRUE(layer::DecodeBmp(file.data(), file.size(), image));
+    const std::vector<std::uint32_t> expected = {c2, c2, c2, c2, c2,
+                                                 c1, c1, c1, c1, c1};
+    EXPECT_EQ(image.pixels, expected);
+}
+
 TEST(BmpDecodeTest, LargeRleImageOfOnlyAnEndCodeIsBlack) {
     Bytes file = WithStream(kThreeColours4x3, "info-rle8", {0, 1});
     file = Set(Set(file, kWidthAt, 1000), kHeightAt, 700);
@@ -220,9 +232,6 @@ std::vector<BadFile> BadFiles() {
          [] { return Set(Write("info-rle4-short"), kColoursUsedAt, 14); }},
         {"mask with a gap", [] { return Set(Write("info-16-565"), kMasksAt, 0xF801); }},
         {"V5 mask with a gap", [] { return Set(Write("v5-32-888"), kMasksAt + 4, 0x00F0F000); }},
-        {"RLE run past the row end", [=] { return rle8({6, 0, 0, 1}); }},
-        {"RLE run past the row end after a delta", [=] { return rle8({0, 2, 3, 0, 3, 0, 0, 1}); }},
-        {"RLE absolute run past the row end", [=] { return rle8({0, 6, 0, 1, 0, 1, 0, 1, 0, 1}); }},
         {"RLE delta past the right edge", [=] { return rle8({0, 2, 6, 0, 0, 1}); }},
         {"RLE delta past the top", [=] { return rle8({0, 2, 0, 4, 0, 1}); }},
         {"RLE run above the image", [=] { return rle8({0, 0, 0, 0, 0, 0, 1, 0, 0, 1}); }},
