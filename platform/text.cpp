@@ -1,0 +1,396 @@
+// Fonts and text: faces found by fontconfig, drawn by FreeType into a device context's pixels.
+//
+// Implements CreateFontA, SetBkMode, SetTextColor and TextOutA.
+//
+// Limits:
+// - CreateFontA matches on the face name, the weight and the character set
+//   alone: SHIFTJIS_CHARSET asks for a Japanese face, and "Noto Sans CJK JP"
+//   follows the requested face, so a Japanese face name that is not installed
+//   lands there. The pitch and family is ignored (FF_ROMAN would pick a serif);
+//   so are width, escapement, orientation, italic, underline, strike-out,
+//   precision and quality. A lighter face than asked for is emboldened.
+// - A positive height is the cell height (ascent plus descent from the face's
+//   OS/2 win metrics), a negative one the em height, 0 a 16-pixel cell. Heights
+//   beyond kMaxHeight pixels either way make no font.
+// - When fontconfig finds no face at all, the font is still made and its texts
+//   draw nothing.
+// - A new device context's font (the stock SYSTEM_FONT) is a regular Japanese
+//   sans-serif face with a 16-pixel cell.
+// - TextOutA draws one line from the top-left corner of its first cell (the
+//   default alignment; the current position is neither used nor moved), with
+//   advances rounded to whole pixels and no kerning. Bytes that encode no
+//   character and characters the face lacks draw the face's default glyph.
+//   Coverage is antialiased grey blended towards the text colour, also on
+//   monochrome bitmaps. OPAQUE fills the cell box white first: the background
+//   colour a device context starts with, which nothing here changes.
+// - SetTextColor takes the low 24 bits of a colour as red, green and blue.
+//
+// Faces stay open for the run and each distinct request is matched once; a
+// font handle points at its request's size, whose glyphs are rendered once.
+#include "cp932.h"
+#include "layer.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SIZES_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace layer {
+namespace {
+
+constexpr int kMaxHeight = 1024;
+constexpr int kDefaultHeight = 16;
+// The face name's buffer on the platform holds 32 bytes with its terminating zero.
+constexpr std::size_t kMaxFaceBytes = 31;
+constexpr std::uint32_t kCellBackground = 0xFFFFFF;
+constexpr COLORREF kInvalidColour = 0xFFFFFFFF;
+constexpr const char* kJapaneseFallback = "Noto Sans CJK JP";
+
+struct Glyph {
+    int left = 0;  // ink's offset from the pen position
+    int top = 0;   // ink's offset from the top of the cell
+    int width = 0;
+    int rows = 0;
+    int advance = 0;
+    std::vector<std::uint8_t> coverage;  // rows of width bytes
+};
+
+}  // namespace
+
+struct FontSize {
+    FT_Face face = nullptr;  // null: nothing matched, and texts draw nothing
+    FT_Size size = nullptr;  // this cell height's scaling of face
+    bool embolden = false;
+    int height = 0;  // cell height
+    int ascent = 0;  // from the cell's top to the baseline
+    mutable std::unordered_map<char32_t, Glyph> glyphs;
+};
+
+namespace {
+
+struct Request {
+    std::string face;
+    int height;
+    int weight;
+    DWORD charSet;
+};
+
+struct RequestView {
+    std::string_view face;
+    int height;
+    int weight;
+    DWORD charSet;
+};
+
+auto Tie(const Request& r) { return std::tuple(std::string_view(r.face), r.height, r.weight, r.charSet); }
+auto Tie(const RequestView& r) { return std::tuple(r.face, r.height, r.weight, r.charSet); }
+
+struct RequestOrder {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        return Tie(a) < Tie(b);
+    }
+};
+
+struct State {
+    bool started = false;
+    bool fontconfig = false;
+    FT_Library library = nullptr;
+    std::map<std::pair<std::string, int>, FT_Face> faces;  // by file and index
+    std::map<Request, std::unique_ptr<FontSize>, RequestOrder> fonts;
+
+    ~State() {
+        fonts.clear();
+        for (auto& entry : faces) FT_Done_Face(entry.second);
+        if (library) FT_Done_FreeType(library);
+        if (fontconfig) FcFini();
+    }
+};
+
+State s;
+
+void Start() {
+    if (s.started) return;
+    s.started = true;
+    s.fontconfig = FcInit() == FcTrue;
+    if (FT_Init_FreeType(&s.library) != 0) s.library = nullptr;
+}
+
+void AppendUtf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | code >> 6);
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | code >> 12);
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+std::string FaceNameUtf8(std::string_view face) {
+    std::string name;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(face.data());
+    for (std::size_t i = 0; i < face.size();) {
+        const Cp932Char c = DecodeCp932(bytes + i, face.size() - i);
+        i += static_cast<std::size_t>(c.length);
+        if (c.code != kNoCharacter) AppendUtf8(name, c.code);
+    }
+    return name;
+}
+
+FT_Face OpenFace(const char* file, int index) {
+    auto key = std::pair(std::string(file), index);
+    if (auto found = s.faces.find(key); found != s.faces.end()) return found->second;
+    FT_Face face = nullptr;
+    if (FT_New_Face(s.library, file, index, &face) != 0) return nullptr;
+    s.faces.emplace(std::move(key), face);
+    return face;
+}
+
+// The face fontconfig picks for the request; null when it picks none.
+FT_Face MatchFace(const RequestView& request, bool& embolden) {
+    if (!s.fontconfig || !s.library) return nullptr;
+    const bool japanese = request.charSet == SHIFTJIS_CHARSET;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return nullptr;
+    const std::string family = FaceNameUtf8(request.face);
+    if (!family.empty()) {
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    }
+    if (japanese) {
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(kJapaneseFallback));
+        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+    }
+    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(request.weight > 0 ? request.weight : FW_NORMAL));
+    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match) return nullptr;
+
+    FcChar8* file = nullptr;
+    int index = 0;
+    FcBool bold = FcFalse;
+    FT_Face face = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+        embolden = FcPatternGetBool(match, FC_EMBOLDEN, 0, &bold) == FcResultMatch && bold;
+        face = OpenFace(reinterpret_cast<const char*>(file), index);
+    }
+    FcPatternDestroy(match);
+    return face;
+}
+
+// Scales face so that the cell, ascent plus descent from the OS/2 win metrics,
+// comes out as asked; the face's own rounded size metrics come out a pixel taller.
+void SetSize(FontSize& font, FT_Face face, int height) {
+    const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const bool winMetrics = os2 && os2->usWinAscent + os2->usWinDescent > 0;
+    const double winAscent = winMetrics ? os2->usWinAscent : face->ascender;
+    const double winDescent = winMetrics ? os2->usWinDescent : -face->descender;
+    const double unitsPerEm = face->units_per_EM;
+    if (winAscent + winDescent <= 0 || unitsPerEm <= 0) return;
+
+    double ppem = 0;
+    if (height > 0) {
+        ppem = height * unitsPerEm / (winAscent + winDescent);
+        font.ascent = static_cast<int>(std::lround(winAscent * ppem / unitsPerEm));
+        font.height = height;
+    } else {
+        ppem = -height;
+        font.ascent = static_cast<int>(std::lround(winAscent * ppem / unitsPerEm));
+        font.height = font.ascent + static_cast<int>(std::lround(winDescent * ppem / unitsPerEm));
+    }
+    const FT_F26Dot6 size = std::max<FT_F26Dot6>(1, std::lround(ppem * 64));
+    if (FT_New_Size(face, &font.size) != 0) return;
+    if (FT_Activate_Size(font.size) != 0 || FT_Set_Char_Size(face, 0, size, 72, 72) != 0) return;
+    font.face = face;
+}
+
+FontSize* FindOrMakeFont(const RequestView& request) {
+    if (auto found = s.fonts.find(request); found != s.fonts.end()) return found->second.get();
+    Start();
+    auto font = std::make_unique<FontSize>();
+    font->height = request.height > 0 ? request.height : 0;
+    bool embolden = false;
+    if (FT_Face face = MatchFace(request, embolden)) {
+        font->embolden = embolden;
+        SetSize(*font, face, request.height);
+    }
+    FontSize* made = font.get();
+    s.fonts.emplace(Request{std::string(request.face), request.height, request.weight, request.charSet},
+                    std::move(font));
+    return made;
+}
+
+const FontSize& DefaultFont() {
+    static constexpr RequestView kDefault{"", kDefaultHeight, FW_NORMAL, SHIFTJIS_CHARSET};
+    return *FindOrMakeFont(kDefault);
+}
+
+const FontSize& FontOf(const DcData& dc) {
+    const FontData* font = FindFont(dc.font);
+    return font && font->size ? *font->size : DefaultFont();
+}
+
+void Render(const FontSize& font, char32_t code, Glyph& glyph) {
+    FT_Face face = font.face;
+    const FT_UInt index = code == kNoCharacter ? 0 : FT_Get_Char_Index(face, code);
+    if (FT_Activate_Size(font.size) != 0) return;
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return;
+    FT_GlyphSlot slot = face->glyph;
+    if (font.embolden) FT_GlyphSlot_Embolden(slot);
+    glyph.advance = std::max(0, static_cast<int>((slot->advance.x + 32) >> 6));
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width == 0 || bitmap.rows == 0) return;
+    glyph.left = slot->bitmap_left;
+    glyph.top = font.ascent - slot->bitmap_top;
+    glyph.width = static_cast<int>(bitmap.width);
+    glyph.rows = static_cast<int>(bitmap.rows);
+    glyph.coverage.resize(static_cast<std::size_t>(glyph.width) * static_cast<std::size_t>(glyph.rows));
+    const unsigned char* top =
+        bitmap.pitch >= 0 ? bitmap.buffer : bitmap.buffer - static_cast<std::ptrdiff_t>(bitmap.pitch) * (glyph.rows - 1);
+    for (int r = 0; r < glyph.rows; ++r) {
+        std::memcpy(glyph.coverage.data() + static_cast<std::size_t>(r) * glyph.width,
+                    top + static_cast<std::ptrdiff_t>(r) * bitmap.pitch, static_cast<std::size_t>(glyph.width));
+    }
+}
+
+const Glyph& GlyphOf(const FontSize& font, char32_t code) {
+    auto [entry, fresh] = font.glyphs.try_emplace(code);
+    if (fresh) Render(font, code, entry->second);
+    return entry->second;
+}
+
+// out = dst + (colour - dst) * coverage / 255, channel by channel.
+std::uint32_t Blend(std::uint32_t dst, std::uint32_t colour, int coverage) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int d = static_cast<int>(dst >> shift & 0xFF);
+        const int c = static_cast<int>(colour >> shift & 0xFF);
+        out |= static_cast<std::uint32_t>(d + (c - d) * coverage / 255) << shift;
+    }
+    return out;
+}
+
+Box Union(const Box& a, const Box& b) {
+    if (a.Empty()) return b;
+    if (b.Empty()) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+// The part of [left, left + width) x [top, top + height) inside view; positions
+// are 64-bit because a long text's pen runs far past any bitmap.
+Box ClipTo(const PixelView& view, std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height) {
+    const std::int64_t l = std::max<std::int64_t>(left, 0);
+    const std::int64_t t = std::max<std::int64_t>(top, 0);
+    const std::int64_t r = std::min<std::int64_t>(left + width, view.width);
+    const std::int64_t b = std::min<std::int64_t>(top + height, view.height);
+    if (r <= l || b <= t) return {};
+    return {static_cast<int>(l), static_cast<int>(t), static_cast<int>(r), static_cast<int>(b)};
+}
+
+Box Paint(const PixelView& view, std::int64_t x, std::int64_t y, const Glyph& glyph, std::uint32_t rgb) {
+    const std::int64_t left = x + glyph.left;
+    const std::int64_t top = y + glyph.top;
+    const Box box = ClipTo(view, left, top, glyph.width, glyph.rows);
+    for (int row = box.top; row < box.bottom; ++row) {
+        const std::uint8_t* coverage =
+            glyph.coverage.data() + static_cast<std::size_t>(row - top) * glyph.width + (box.left - left);
+        std::uint32_t* pixel = view.Row(row) + box.left;
+        for (int column = box.left; column < box.right; ++column, ++coverage, ++pixel) {
+            if (*coverage == 255) {
+                *pixel = rgb;
+            } else if (*coverage != 0) {
+                *pixel = Blend(*pixel, rgb, *coverage);
+            }
+        }
+    }
+    return box;
+}
+
+std::int64_t TextWidth(const FontSize& font, const unsigned char* bytes, std::size_t count) {
+    std::int64_t width = 0;
+    for (std::size_t i = 0; i < count;) {
+        const Cp932Char c = DecodeCp932(bytes + i, count - i);
+        i += static_cast<std::size_t>(c.length);
+        width += GlyphOf(font, c.code).advance;
+    }
+    return width;
+}
+
+}  // namespace
+}  // namespace layer
+
+using namespace layer;
+
+HFONT WINAPI CreateFontA(int height, int, int, int, int weight, DWORD, DWORD, DWORD, DWORD charSet,
+                         DWORD, DWORD, DWORD, DWORD, LPCSTR faceName) {
+    if (Injected(Fault::CreateFontA)) return nullptr;
+    if (height > kMaxHeight || height < -kMaxHeight) return nullptr;
+    const std::string_view face(faceName ? faceName : "", faceName ? strnlen(faceName, kMaxFaceBytes) : 0);
+    const RequestView request{face, height == 0 ? kDefaultHeight : height, weight, charSet};
+    return AddFont(FontData{FindOrMakeFont(request)});
+}
+
+int WINAPI SetBkMode(HDC dc, int mode) {
+    DcData* data = FindDc(dc);
+    if (!data || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
+    return std::exchange(data->bkMode, mode);
+}
+
+COLORREF WINAPI SetTextColor(HDC dc, COLORREF colour) {
+    DcData* data = FindDc(dc);
+    if (!data) return kInvalidColour;
+    return std::exchange(data->textColour, colour);
+}
+
+BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
+    DcData* data = FindDc(dc);
+    const PixelView view = DcTarget(dc);
+    if (!data || !view.pixels || !text || count < 0) return FALSE;
+    const FontSize& font = FontOf(*data);
+    if (!font.face) return TRUE;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    const auto length = static_cast<std::size_t>(count);
+
+    Box touched;
+    if (data->bkMode == OPAQUE) {
+        touched = ClipTo(view, x, y, TextWidth(font, bytes, length), font.height);
+        for (int row = touched.top; row < touched.bottom; ++row) {
+            std::fill(view.Row(row) + touched.left, view.Row(row) + touched.right, kCellBackground);
+        }
+    }
+    const std::uint32_t rgb = Rgb(data->textColour);
+    std::int64_t pen = x;
+    for (std::size_t i = 0; i < length;) {
+        const Cp932Char c = DecodeCp932(bytes + i, length - i);
+        i += static_cast<std::size_t>(c.length);
+        const Glyph& glyph = GlyphOf(font, c.code);
+        touched = Union(touched, Paint(view, pen, y, glyph, rgb));
+        pen += glyph.advance;
+    }
+    DcTouched(dc, touched);
+    return TRUE;
+}
