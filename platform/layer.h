@@ -44,7 +44,7 @@ constexpr std::size_t kMaxBitmapBytes = std::size_t{256} << 20;
 struct BitmapData {
     int width = 0;
     int height = 0;
-    int bitsPerPixel = 32;  // 1 for monochrome bitmaps, whose pixels are black or white
+    int bitsPerPixel = 32;  // the depth it was made or read with; pixels are always 32-bit
     std::vector<std::uint32_t> pixels;
 
     PixelView View() { return {pixels.data(), width, height, width}; }
