@@ -4,7 +4,9 @@
 
 #if defined(_WIN32)
 #if defined(FADE_BC_BUILD)
-#define FADE_BC_API __declspec(dllexport)
+// fade_bc.def exports the constructor and destructor by ordinal; an export
+// declared here would also name them and every other member.
+#define FADE_BC_API
 #else
 #define FADE_BC_API __declspec(dllimport)
 #endif
