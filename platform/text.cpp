@@ -60,6 +60,15 @@ constexpr std::uint32_t kCellBackground = 0xFFFFFF;
 constexpr COLORREF kInvalidColour = 0xFFFFFFFF;
 constexpr const char* kJapaneseFallback = "Noto Sans CJK JP";
 
+// A run of pixels in one row of a glyph that are all fully covered, or all
+// partly; pixels with no coverage lie in no run.
+struct Run {
+    int row;
+    int start;
+    int length;
+    bool solid;
+};
+
 struct Glyph {
     int left = 0;  // ink's offset from the pen position
     int top = 0;   // ink's offset from the top of the cell
@@ -67,6 +76,9 @@ struct Glyph {
     int rows = 0;
     int advance = 0;
     std::vector<std::uint8_t> coverage;  // rows of width bytes
+    // Painting by runs skips the empty pixels and fills the solid ones without
+    // a decision per pixel.
+    std::vector<Run> runs;
 };
 
 }  // namespace
@@ -107,11 +119,18 @@ struct RequestOrder {
     }
 };
 
+struct Match {
+    FT_Face face = nullptr;  // null when fontconfig picks none
+    bool embolden = false;
+};
+
 struct State {
     bool started = false;
     bool fontconfig = false;
     FT_Library library = nullptr;
     std::map<std::pair<std::string, int>, FT_Face> faces;  // by file and index
+    // By face name, weight and character set: a new height needs no new match.
+    std::map<std::tuple<std::string, int, DWORD>, Match> matches;
     std::map<Request, std::unique_ptr<FontSize>, RequestOrder> fonts;
 
     ~State() {
@@ -164,12 +183,12 @@ FT_Face OpenFace(const char* file, int index) {
     return face;
 }
 
-// The face fontconfig picks for the request; null when it picks none.
-FT_Face MatchFace(const RequestView& request, bool& embolden) {
-    if (!s.fontconfig || !s.library) return nullptr;
+// The face fontconfig picks for the request.
+Match MatchFace(const RequestView& request) {
+    if (!s.fontconfig || !s.library) return {};
     const bool japanese = request.charSet == SHIFTJIS_CHARSET;
     FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return nullptr;
+    if (!pattern) return {};
     const std::string family = FaceNameUtf8(request.face);
     if (!family.empty()) {
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -183,21 +202,21 @@ FT_Face MatchFace(const RequestView& request, bool& embolden) {
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* found = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
-    if (!match) return nullptr;
+    if (!found) return {};
 
     FcChar8* file = nullptr;
     int index = 0;
     FcBool bold = FcFalse;
-    FT_Face face = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-        embolden = FcPatternGetBool(match, FC_EMBOLDEN, 0, &bold) == FcResultMatch && bold;
-        face = OpenFace(reinterpret_cast<const char*>(file), index);
+    Match match;
+    if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) {
+        if (FcPatternGetInteger(found, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+        match.embolden = FcPatternGetBool(found, FC_EMBOLDEN, 0, &bold) == FcResultMatch && bold;
+        match.face = OpenFace(reinterpret_cast<const char*>(file), index);
     }
-    FcPatternDestroy(match);
-    return face;
+    FcPatternDestroy(found);
+    return match;
 }
 
 // Scales face so that the cell, ascent plus descent from the OS/2 win metrics,
@@ -229,13 +248,13 @@ void SetSize(FontSize& font, FT_Face face, int height) {
 FontSize* FindOrMakeFont(const RequestView& request) {
     if (auto found = s.fonts.find(request); found != s.fonts.end()) return found->second.get();
     Start();
+    auto [entry, fresh] = s.matches.try_emplace(std::tuple(std::string(request.face), request.weight, request.charSet));
+    if (fresh) entry->second = MatchFace(request);
+    const Match& match = entry->second;
     auto font = std::make_unique<FontSize>();
     font->height = request.height > 0 ? request.height : 0;
-    bool embolden = false;
-    if (FT_Face face = MatchFace(request, embolden)) {
-        font->embolden = embolden;
-        SetSize(*font, face, request.height);
-    }
+    font->embolden = match.embolden;
+    if (match.face) SetSize(*font, match.face, request.height);
     FontSize* made = font.get();
     s.fonts.emplace(Request{std::string(request.face), request.height, request.weight, request.charSet},
                     std::move(font));
@@ -271,8 +290,20 @@ void Render(const FontSize& font, char32_t code, Glyph& glyph) {
     const unsigned char* top =
         bitmap.pitch >= 0 ? bitmap.buffer : bitmap.buffer - static_cast<std::ptrdiff_t>(bitmap.pitch) * (glyph.rows - 1);
     for (int r = 0; r < glyph.rows; ++r) {
+        const std::uint8_t* row = glyph.coverage.data() + static_cast<std::size_t>(r) * glyph.width;
         std::memcpy(glyph.coverage.data() + static_cast<std::size_t>(r) * glyph.width,
                     top + static_cast<std::ptrdiff_t>(r) * bitmap.pitch, static_cast<std::size_t>(glyph.width));
+        for (int start = 0; start < glyph.width;) {
+            if (row[start] == 0) {
+                ++start;
+                continue;
+            }
+            const bool solid = row[start] == 255;
+            int end = start + 1;
+            while (end < glyph.width && row[end] != 0 && (row[end] == 255) == solid) ++end;
+            glyph.runs.push_back({r, start, end - start, solid});
+            start = end;
+        }
     }
 }
 
@@ -282,13 +313,19 @@ const Glyph& GlyphOf(const FontSize& font, char32_t code) {
     return entry->second;
 }
 
-// out = dst + (colour - dst) * coverage / 255, channel by channel.
-std::uint32_t Blend(std::uint32_t dst, std::uint32_t colour, int coverage) {
+// x / 255 for x up to 255 * 255, by multiplication.
+constexpr std::uint32_t Div255(std::uint32_t x) { return x * 0x8081u >> 23; }
+
+// out = dst + (colour - dst) * coverage / 255, channel by channel, the
+// quotient truncated toward zero. Which way a channel moves hardly ever
+// changes within one text, so the branch predicts well.
+std::uint32_t Blend(std::uint32_t dst, std::uint32_t colour, std::uint32_t coverage) {
     std::uint32_t out = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
-        const int d = static_cast<int>(dst >> shift & 0xFF);
-        const int c = static_cast<int>(colour >> shift & 0xFF);
-        out |= static_cast<std::uint32_t>(d + (c - d) * coverage / 255) << shift;
+        const std::uint32_t d = dst >> shift & 0xFF;
+        const std::uint32_t c = colour >> shift & 0xFF;
+        const std::uint32_t channel = c >= d ? d + Div255((c - d) * coverage) : d - Div255((d - c) * coverage);
+        out |= channel << shift;
     }
     return out;
 }
@@ -315,17 +352,24 @@ Box Paint(const PixelView& view, std::int64_t x, std::int64_t y, const Glyph& gl
     const std::int64_t left = x + glyph.left;
     const std::int64_t top = y + glyph.top;
     const Box box = ClipTo(view, left, top, glyph.width, glyph.rows);
-    for (int row = box.top; row < box.bottom; ++row) {
-        const std::uint8_t* coverage =
-            glyph.coverage.data() + static_cast<std::size_t>(row - top) * glyph.width + (box.left - left);
-        std::uint32_t* pixel = view.Row(row) + box.left;
-        for (int column = box.left; column < box.right; ++column, ++coverage, ++pixel) {
-            if (*coverage == 255) {
-                *pixel = rgb;
-            } else if (*coverage != 0) {
-                *pixel = Blend(*pixel, rgb, *coverage);
-            }
+    if (box.Empty()) return box;
+    // Within the clipped box, offsets from the glyph's corner fit an int.
+    const int clipLeft = static_cast<int>(box.left - left);
+    const int clipRight = static_cast<int>(box.right - left);
+    const int clipTop = static_cast<int>(box.top - top);
+    const int clipBottom = static_cast<int>(box.bottom - top);
+    for (const Run& run : glyph.runs) {
+        if (run.row < clipTop || run.row >= clipBottom) continue;
+        const int from = std::max(run.start, clipLeft);
+        const int to = std::min(run.start + run.length, clipRight);
+        if (from >= to) continue;
+        std::uint32_t* pixels = view.Row(static_cast<int>(top + run.row)) + (left + from);
+        if (run.solid) {
+            std::fill(pixels, pixels + (to - from), rgb);
+            continue;
         }
+        const std::uint8_t* coverage = glyph.coverage.data() + static_cast<std::size_t>(run.row) * glyph.width + from;
+        for (int i = 0; i < to - from; ++i) pixels[i] = Blend(pixels[i], rgb, coverage[i]);
     }
     return box;
 }
