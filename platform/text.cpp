@@ -25,8 +25,9 @@
 //   colour a device context starts with, which nothing here changes.
 // - SetTextColor takes the low 24 bits of a colour as red, green and blue.
 //
-// Faces stay open for the run and each distinct request is matched once; a
-// font handle points at its request's size, whose glyphs are rendered once.
+// Faces stay open for the run. Each face name, weight and character set is
+// matched once, each request with its height is scaled once, and a font handle
+// points at that scaled size, whose glyphs are rendered once and kept.
 #include "cp932.h"
 #include "layer.h"
 
@@ -290,9 +291,8 @@ void Render(const FontSize& font, char32_t code, Glyph& glyph) {
     const unsigned char* top =
         bitmap.pitch >= 0 ? bitmap.buffer : bitmap.buffer - static_cast<std::ptrdiff_t>(bitmap.pitch) * (glyph.rows - 1);
     for (int r = 0; r < glyph.rows; ++r) {
-        const std::uint8_t* row = glyph.coverage.data() + static_cast<std::size_t>(r) * glyph.width;
-        std::memcpy(glyph.coverage.data() + static_cast<std::size_t>(r) * glyph.width,
-                    top + static_cast<std::ptrdiff_t>(r) * bitmap.pitch, static_cast<std::size_t>(glyph.width));
+        std::uint8_t* row = glyph.coverage.data() + static_cast<std::size_t>(r) * glyph.width;
+        std::memcpy(row, top + static_cast<std::ptrdiff_t>(r) * bitmap.pitch, static_cast<std::size_t>(glyph.width));
         for (int start = 0; start < glyph.width;) {
             if (row[start] == 0) {
                 ++start;

@@ -449,6 +449,55 @@ TEST(Fonts, AnyFaceNameDrawsSomething) {
     }
 }
 
+// An installed family of which fontconfig has no bold face, so that asking for
+// bold makes it embolden the regular one; empty when every family has a bold face.
+std::string RegularOnlyFamily() {
+    FcPattern* outlines = FcPatternCreate();
+    FcPatternAddBool(outlines, FC_OUTLINE, FcTrue);
+    FcObjectSet* families = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* list = FcFontList(nullptr, outlines, families);
+    std::string found;
+    for (int i = 0; list && i < list->nfont && found.empty(); ++i) {
+        FcChar8* name = nullptr;
+        if (FcPatternGetString(list->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch) continue;
+        const std::string family(reinterpret_cast<const char*>(name));
+        if (family.size() > 31 || std::any_of(family.begin(), family.end(), [](char c) { return c & 0x80; })) continue;
+        FcPattern* bold = FcPatternCreate();
+        FcPatternAddString(bold, FC_FAMILY, name);
+        FcPatternAddInteger(bold, FC_WEIGHT, FC_WEIGHT_BOLD);
+        FcConfigSubstitute(nullptr, bold, FcMatchPattern);
+        FcDefaultSubstitute(bold);
+        FcResult result;
+        FcPattern* match = FcFontMatch(nullptr, bold, &result);
+        FcChar8* matched = nullptr;
+        FcBool embolden = FcFalse;
+        if (match && FcPatternGetString(match, FC_FAMILY, 0, &matched) == FcResultMatch &&
+            family == reinterpret_cast<const char*>(matched) &&
+            FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden) {
+            found = family;
+        }
+        if (match) FcPatternDestroy(match);
+        FcPatternDestroy(bold);
+    }
+    if (list) FcFontSetDestroy(list);
+    FcObjectSetDestroy(families);
+    FcPatternDestroy(outlines);
+    return found;
+}
+
+TEST(Fonts, BoldOfARegularOnlyFaceIsEmboldened) {
+    const std::string family = RegularOnlyFamily();
+    if (family.empty()) GTEST_SKIP() << "every installed family has a bold face";
+    const auto ink = [&](int weight) {
+        TextCanvas canvas(700, 100, kWhite, MakeFont(45, family.c_str(), weight, ANSI_CHARSET));
+        canvas.Text(10, 10, "VELDRAKE"sv, kBlack);
+        long sum = 0;
+        for (const std::uint32_t p : canvas.Pixels()) sum += 255 - static_cast<long>(p & 0xFF);
+        return sum;
+    };
+    EXPECT_GT(ink(FW_BOLD), ink(FW_NORMAL) * 11 / 10) << family;
+}
+
 TEST(Fonts, NewDeviceContextDrawsInASixteenPixelCell) {
     Canvas canvas(300, 100, kGround);
     SetTextColor(canvas.dc, kBlack);
