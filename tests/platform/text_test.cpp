@@ -17,6 +17,7 @@
 #include <fstream>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <sys/mman.h>
@@ -100,8 +101,9 @@ bool Inside(const layer::Box& inner, const layer::Box& outer) {
 }
 
 std::string Describe(const layer::Box& b) {
-    return "[" + std::to_string(b.left) + ", " + std::to_string(b.top) + ") to (" + std::to_string(b.right) +
-           ", " + std::to_string(b.bottom) + ")";
+    std::ostringstream out;
+    out << "[" << b.left << ", " << b.top << ") to (" << b.right << ", " << b.bottom << ")";
+    return out.str();
 }
 
 struct GameText {
