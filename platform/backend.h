@@ -49,4 +49,7 @@ void TimerFired();
 // The physical state of a key, whatever window has the focus.
 bool KeyDown(int virtualKey);
 
+// Called by PlgBlt with its three points, for a valid destination.
+void PlgBltCalled(const POINT* points);
+
 }  // namespace layer::backend

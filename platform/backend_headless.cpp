@@ -9,6 +9,7 @@
 #include "headless.h"
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <deque>
@@ -30,6 +31,7 @@ struct State {
     std::function<void(int)> onKeyPoll;
     int ticks = 0;
     int presents = 0;
+    std::vector<std::array<POINT, 3>> plgBltPoints;
 };
 
 State s;
@@ -89,6 +91,8 @@ bool KeyDown(int virtualKey) {
     return s.keys.test(static_cast<std::size_t>(virtualKey));
 }
 
+void PlgBltCalled(const POINT* points) { s.plgBltPoints.push_back({points[0], points[1], points[2]}); }
+
 }  // namespace backend
 
 namespace testing {
@@ -133,6 +137,8 @@ PixelView Screen() { return {s.pixels.data(), s.width, s.height, s.width}; }
 int Presents() { return s.presents; }
 int Ticks() { return s.ticks; }
 int LiveObjects() { return LiveObjectCount(); }
+const std::vector<std::array<POINT, 3>>& PlgBltPoints() { return s.plgBltPoints; }
+void ClearPlgBltPoints() { s.plgBltPoints.clear(); }
 void FailCall(Fault call, bool fail) { SetFault(call, fail); }
 
 }  // namespace testing

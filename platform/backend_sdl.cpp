@@ -248,4 +248,6 @@ bool KeyDown(int virtualKey) {
     return state && state[SDL_GetScancodeFromKey(key)];
 }
 
+void PlgBltCalled(const POINT*) {}
+
 }  // namespace layer::backend

@@ -1,11 +1,14 @@
 // Test hooks of the headless backend: script a run tick by tick, hold and tap
-// keys, close the window, read what was presented and count live objects.
+// keys, close the window, read what was presented, count live objects and see
+// the points handed to PlgBlt.
 // Tests include this; game code never does.
 #pragma once
 
 #include "layer.h"
 
+#include <array>
 #include <functional>
+#include <vector>
 
 namespace layer::testing {
 
@@ -38,6 +41,10 @@ int Ticks();
 
 // Live device contexts and graphic objects besides the stock ones.
 int LiveObjects();
+
+// The three points of every PlgBlt call with a valid destination, oldest first.
+const std::vector<std::array<POINT, 3>>& PlgBltPoints();
+void ClearPlgBltPoints();
 
 // Makes a platform call fail from now on, or work again.
 void FailCall(Fault call, bool fail = true);

@@ -1,20 +1,38 @@
-// Raster operations: boxes and block copies into a device context's pixels.
+// Raster operations: boxes, block copies and parallelogram copies into a device
+// context's pixels.
 //
-// Implements Rectangle and BitBlt.
+// Implements Rectangle, BitBlt and PlgBlt.
 //
 // Limits: Rectangle draws with the default mix mode (the pen and brush colours
 // replace what was there). BitBlt does SRCCOPY only; parts of the source
 // rectangle outside the source bitmap leave the destination as it was. Pixels
 // are copied as they are, also between monochrome and colour bitmaps, whose
 // monochrome pixels are already black or white.
+//
+// PlgBlt stretches the one way the platform does by default: each destination
+// pixel whose centre lies in the parallelogram (upper and left edges in, lower
+// and right out) takes the source pixel that centre maps back into, and is left
+// as it was when that pixel is outside the source bitmap or its mask pixel is
+// black. A mask smaller than the source rectangle repeats. An empty or negative
+// source size, or three points on one line, map nothing and fail without
+// drawing; so does a mask that is not a monochrome bitmap. A parallelogram that
+// is the source rectangle moved is copied row by row, as BitBlt does.
+#include "backend.h"
 #include "layer.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace layer {
 namespace {
+
+// Device coordinates are 28-bit signed numbers; keeping the points within them
+// also keeps the mapping's integer arithmetic exact.
+constexpr LONG kMaxCoordinate = (LONG{1} << 27) - 1;
 
 Box Bounds(const PixelView& view) { return {0, 0, view.width, view.height}; }
 
@@ -24,6 +42,104 @@ void Fill(const PixelView& view, const Box& box, std::uint32_t rgb) {
     for (int y = clipped.top; y < clipped.bottom; ++y) {
         std::fill(view.Row(y) + clipped.left, view.Row(y) + clipped.right, rgb);
     }
+}
+
+// Copies the width by height rectangle at (srcX, srcY) of from to (x, y) of to,
+// clipped to both; returns the destination pixels written.
+Box CopyMoved(const PixelView& to, const PixelView& from, int x, int y, int width, int height,
+              int srcX, int srcY) {
+    const Box wanted{x, y, x + width, y + height};
+    const Box sourceThere{x - srcX, y - srcY, x - srcX + from.width, y - srcY + from.height};
+    const Box box = Intersect(Intersect(wanted, sourceThere), Bounds(to));
+    if (box.Empty()) return {};
+    const std::size_t rowBytes = static_cast<std::size_t>(box.right - box.left) * 4;
+    // Rows move bottom-up when a copy within one bitmap goes down, so none is
+    // overwritten before it is read.
+    const bool bottomUp = to.pixels == from.pixels && y > srcY;
+    for (int i = 0; i < box.bottom - box.top; ++i) {
+        const int row = bottomUp ? box.bottom - 1 - i : box.top + i;
+        std::memmove(to.Row(row) + box.left, from.Row(row - y + srcY) + (box.left - x + srcX),
+                     rowBytes);
+    }
+    return box;
+}
+
+// Index into a repeating pattern of the given size.
+int Wrap(std::int64_t at, int size) {
+    const std::int64_t r = at % size;
+    return static_cast<int>(r < 0 ? r + size : r);
+}
+
+// The source rectangle, its mask and the parallelogram it is drawn onto.
+struct Mapping {
+    POINT origin;         // where the source rectangle's upper-left corner lands
+    std::int64_t ax, ay;  // the image of its upper edge
+    std::int64_t bx, by;  // the image of its left edge
+    int srcX, srcY, width, height;
+    BitmapData* mask;
+    int maskX, maskY;
+};
+
+// Draws the source rectangle onto the parallelogram; returns the bounds of the
+// destination pixels written.
+//
+// A pixel centre (X + 1/2, Y + 1/2) sits at origin + s * a + t * b. Doubling the
+// centre keeps every quantity a whole number, and scaling s and t by twice the
+// determinant removes the division, so the inside test is exact integer
+// arithmetic: 0 <= s < 1 becomes 0 <= ns < range. The source column is then
+// srcX + floor(ns * width / range), and likewise for rows.
+Box CopyMapped(const PixelView& to, const PixelView& from, const Mapping& m) {
+    const std::int64_t det = m.ax * m.by - m.ay * m.bx;
+    const std::int64_t sign = det < 0 ? -1 : 1;
+    const std::int64_t range = 2 * sign * det;
+    const std::int64_t sX = sign * m.by, sY = -sign * m.bx;
+    const std::int64_t tX = -sign * m.ay, tY = sign * m.ax;
+
+    const std::int64_t xs[] = {m.origin.x, m.origin.x + m.ax, m.origin.x + m.bx,
+                               m.origin.x + m.ax + m.bx};
+    const std::int64_t ys[] = {m.origin.y, m.origin.y + m.ay, m.origin.y + m.by,
+                               m.origin.y + m.ay + m.by};
+    const auto [xMin, xMax] = std::minmax_element(std::begin(xs), std::end(xs));
+    const auto [yMin, yMax] = std::minmax_element(std::begin(ys), std::end(ys));
+    const Box box{static_cast<int>(std::max<std::int64_t>(*xMin, 0)),
+                  static_cast<int>(std::max<std::int64_t>(*yMin, 0)),
+                  static_cast<int>(std::min<std::int64_t>(*xMax, to.width)),
+                  static_cast<int>(std::min<std::int64_t>(*yMax, to.height))};
+    if (box.Empty()) return {};
+
+    const PixelView mask = m.mask ? m.mask->View() : PixelView{};
+    const double scale = static_cast<double>(range);
+    Box written{box.right, box.bottom, box.left, box.top};
+    const std::int64_t cx0 = 2 * std::int64_t{box.left} + 1 - 2 * std::int64_t{m.origin.x};
+    for (int y = box.top; y < box.bottom; ++y) {
+        const std::int64_t cy = 2 * std::int64_t{y} + 1 - 2 * std::int64_t{m.origin.y};
+        std::int64_t ns = sX * cx0 + sY * cy;
+        std::int64_t nt = tX * cx0 + tY * cy;
+        std::uint32_t* row = to.Row(y);
+        int first = box.right, last = box.left - 1;
+        for (int x = box.left; x < box.right; ++x, ns += 2 * sX, nt += 2 * tX) {
+            if (ns < 0 || ns >= range || nt < 0 || nt >= range) continue;
+            // One rounding, in the division, so a centre on a source pixel's edge
+            // lands in the pixel after it.
+            const int u = std::min(static_cast<int>(static_cast<double>(ns) * m.width / scale), m.width - 1);
+            const int v = std::min(static_cast<int>(static_cast<double>(nt) * m.height / scale), m.height - 1);
+            const std::int64_t sx = std::int64_t{m.srcX} + u;
+            const std::int64_t sy = std::int64_t{m.srcY} + v;
+            if (sx < 0 || sx >= from.width || sy < 0 || sy >= from.height) continue;
+            if (m.mask && !mask.Row(Wrap(std::int64_t{m.maskY} + v, mask.height))
+                               [Wrap(std::int64_t{m.maskX} + u, mask.width)]) {
+                continue;
+            }
+            row[x] = from.Row(static_cast<int>(sy))[sx];
+            first = std::min(first, x);
+            last = x;
+        }
+        if (first <= last) {
+            written = {std::min(written.left, first), std::min(written.top, y),
+                       std::max(written.right, last + 1), y + 1};
+        }
+    }
+    return written;
 }
 
 }  // namespace
@@ -61,18 +177,46 @@ BOOL WINAPI BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int sr
     if (!to.pixels || !from.pixels) return FALSE;
     if (width <= 0 || height <= 0) return TRUE;
 
-    // Clip in destination coordinates, against both bitmaps at once.
-    const Box wanted{x, y, x + width, y + height};
-    const Box sourceThere{x - srcX, y - srcY, x - srcX + from.width, y - srcY + from.height};
-    const Box box = Intersect(Intersect(wanted, sourceThere), Bounds(to));
-    if (box.Empty()) return TRUE;
-    const std::size_t rowBytes = static_cast<std::size_t>(box.right - box.left) * 4;
-    const bool bottomUp = to.pixels == from.pixels && y > srcY;
-    for (int i = 0; i < box.bottom - box.top; ++i) {
-        const int row = bottomUp ? box.bottom - 1 - i : box.top + i;
-        std::memmove(to.Row(row) + box.left, from.Row(row - y + srcY) + (box.left - x + srcX),
-                     rowBytes);
+    DcTouched(dst, CopyMoved(to, from, x, y, width, height, srcX, srcY));
+    return TRUE;
+}
+
+BOOL WINAPI PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, int width,
+                   int height, HBITMAP mask, int maskX, int maskY) {
+    if (!FindDc(dst) || !points) return FALSE;
+    backend::PlgBltCalled(points);
+    const PixelView to = DcTarget(dst);
+    const PixelView from = FindDc(src) ? DcTarget(src) : PixelView{};
+    if (!to.pixels || !from.pixels) return FALSE;
+    BitmapData* maskData = mask ? FindBitmap(mask) : nullptr;
+    if (mask && (!maskData || maskData->bitsPerPixel != 1)) return FALSE;
+    if (width <= 0 || height <= 0) return FALSE;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(points[i].x) > kMaxCoordinate || std::abs(points[i].y) > kMaxCoordinate) {
+            return FALSE;
+        }
     }
-    DcTouched(dst, box);
+
+    const POINT& o = points[0];
+    const Mapping m{o,
+                    std::int64_t{points[1].x} - o.x, std::int64_t{points[1].y} - o.y,
+                    std::int64_t{points[2].x} - o.x, std::int64_t{points[2].y} - o.y,
+                    srcX, srcY, width, height, maskData, maskX, maskY};
+    if (m.ax * m.by == m.ay * m.bx) return FALSE;
+
+    if (!mask && m.ax == width && m.ay == 0 && m.bx == 0 && m.by == height) {
+        DcTouched(dst, CopyMoved(to, from, o.x, o.y, width, height, srcX, srcY));
+        return TRUE;
+    }
+    // A turned copy within one bitmap reads from a snapshot, as the platform
+    // reads the whole source before it writes.
+    std::vector<std::uint32_t> snapshot;
+    PixelView source = from;
+    if (from.pixels == to.pixels) {
+        snapshot.resize(static_cast<std::size_t>(from.stride) * from.height);
+        std::memcpy(snapshot.data(), from.pixels, snapshot.size() * 4);
+        source.pixels = snapshot.data();
+    }
+    DcTouched(dst, CopyMapped(to, source, m));
     return TRUE;
 }
