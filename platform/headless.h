@@ -36,7 +36,9 @@ void MoveMouse(int x, int y);
 // The window's client area as last presented, and how often pixels reached it.
 PixelView Screen();
 int Presents();
-// Timer messages handed out so far.
+// The number of the latest tick announced to the OnTick script: while a tick
+// runs, its own number. A tick at which the script closes the window is
+// announced but never runs.
 int Ticks();
 
 // Live device contexts and graphic objects besides the stock ones.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets the machine up and runs every test: the debug build (with the end-to-end
 # tests under a virtual display), the same tests under AddressSanitizer,
-# UndefinedBehaviorSanitizer and LeakSanitizer, and a short fuzzing run.
+# UndefinedBehaviorSanitizer and LeakSanitizer, a soak of the optimised build
+# and a short fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +15,11 @@ for preset in debug sanitize; do
     LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp print_suppressions=0" \
         ctest --preset "$preset"
 done
+
+echo "== soak"
+cmake --preset release > /dev/null
+cmake --build --preset release --target soak
+ctest --preset soak
 
 echo "== fuzz"
 bash scripts/fuzz.sh 20

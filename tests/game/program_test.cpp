@@ -157,7 +157,7 @@ TEST(Program, ClosingEndsWithExitCodeZeroAndReleasesEverything) {
                       if (tick == 6) layer::testing::CloseWindow();
                   });
                   AfterWinMain([] {
-                      if (layer::testing::LiveObjects() != 0 || layer::testing::Ticks() != 5) _exit(103);
+                      if (layer::testing::LiveObjects() != 0 || layer::testing::Ticks() != 6) _exit(103);
                   });
                   InAssets();
                   layer::testing::RunProgram();
