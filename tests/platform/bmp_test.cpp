@@ -44,7 +44,7 @@ std::uint32_t Get32(const Bytes& file, std::size_t at) {
 }
 
 Bytes Set(Bytes file, std::size_t at, std::uint32_t value, int bytes = 4) {
-    for (int i = 0; i < bytes; ++i) file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    for (int i = 0; i < bytes; ++i) file.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
     return file;
 }
 
