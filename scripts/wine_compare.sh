@@ -1,0 +1,229 @@
+#!/usr/bin/env bash
+# Plays the Windows build under Wine and the Linux build on one virtual display and compares their screens.
+#
+# Usage: scripts/wine_compare.sh [--shots DIR] [WINDOWS_BUILD_DIR [LINUX_BINARY]]
+#   WINDOWS_BUILD_DIR  holds KESTRAVON.exe and fade_bc.dll (default build/windows)
+#   LINUX_BINARY       the Linux kestravon (default: the first build/*/kestravon)
+#   --shots DIR        keeps the screenshots in DIR
+#
+# Each program is started with the four pictures as its working directory, the
+# access code is typed key by key, and the client area is captured at access
+# steps 0, 3 and 6 and on the end screen; then Alt+F4 closes the program, which
+# must exit with 0. The Windows build runs from a folder holding only the exe,
+# fade_bc.dll and the pictures, in a Wine prefix made for the run, with code
+# page 932 as the ANSI code page and "メイリオ" replaced by Noto Sans CJK JP.
+#
+# The two client areas differ in size: the Windows client area is the outer
+# size less the frame and caption, the Linux one is the whole outer size under
+# no window manager. Both show the back buffer from its top-left corner, so the
+# common top-left part is compared. Outside the text cells every pixel must be
+# equal; inside them the two font renderers may differ, and the count of
+# differing pixels is reported.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+shots=""
+if [ "${1:-}" = --shots ]; then
+    shots=$2
+    shift 2
+fi
+windows_dir=${1:-build/windows}
+linux_bin=${2:-}
+if [ -z "$linux_bin" ]; then
+    for candidate in build/*/kestravon; do
+        [ -x "$candidate" ] && { linux_bin=$candidate; break; }
+    done
+fi
+
+# Text cells as "x y width height" in back-buffer pixels: each text's cell from
+# its position, its font's height tall, and wider than its advance in either
+# font renderer. The rows overlap; a pixel counts once.
+readonly cells_heading=(
+    "0 0 400 80"      # "VELDRAKE", font 80
+    "0 60 400 45"     # katakana line, font 45
+    "0 95 720 45"     # subtitle, font 45
+    "0 555 640 25"    # footer, font 25
+)
+readonly cell_prompt="60 320 480 35"       # the prompt at step 0, font 35
+readonly cell_progress="60 320 360 45"     # "NN％Complete", font 45
+readonly cell_marks="65 280 220 45"        # the code marks at x 65 to 215, font 45
+readonly cell_completion="65 360 660 45"   # the completion line at step 6, font 45
+readonly cell_end="0 0 300 25"             # the end screen's line, footer font 25
+
+failed=0
+fail() {
+    echo "FAIL: $*" >&2
+    failed=1
+}
+
+missing=()
+while read -r package; do
+    case "$package" in ""|\#*) continue ;; esac
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
+done < scripts/packages-windows.txt
+if [ ${#missing[@]} -gt 0 ]; then
+    [ "$(id -u)" -eq 0 ] || { echo "Install: sudo apt-get install -y ${missing[*]}" >&2; exit 1; }
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+fi
+if ! locale -a | grep -qx 'ja_JP.utf8'; then
+    [ "$(id -u)" -eq 0 ] || { echo "Generate the locale: sudo localedef -i ja_JP -f UTF-8 ja_JP.UTF-8" >&2; exit 1; }
+    localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+fi
+
+if [ ! -f "$windows_dir/KESTRAVON.exe" ] || [ ! -f "$windows_dir/fade_bc.dll" ]; then
+    echo "No Windows build in $windows_dir: cmake --preset windows && cmake --build --preset windows" >&2
+    exit 1
+fi
+if [ -z "$linux_bin" ] || [ ! -x "$linux_bin" ]; then
+    echo "No Linux build of kestravon found" >&2
+    exit 1
+fi
+linux_bin=$(realpath "$linux_bin")
+echo "Linux build: $linux_bin"
+
+work=$(mktemp -d)
+xvfb_pid=""
+export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all
+# No Mono or Gecko: the prefix would offer to download them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec {display_fd}>"$work/display"
+Xvfb -displayfd "$display_fd" -screen 0 1280x800x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec {display_fd}>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+DISPLAY=":$(head -n 1 "$work/display")"
+export DISPLAY
+
+press() {
+    for key in "$@"; do
+        xdotool keydown "$key"
+        sleep 0.15
+        xdotool keyup "$key"
+        sleep 0.1
+    done
+    sleep 0.5
+}
+
+# Waits for the window of the program with process id $1, types the code and
+# closes it; leaves the screenshots as $work/$2-{0,3,6,end}.png and the client
+# area's place on the screen in $work/$2.geometry.
+play() {
+    local pid=$1 name=$2 window="" rc
+    for _ in $(seq 1200); do
+        window=$(xdotool search --onlyvisible --name '^KESTRAVON$' 2>/dev/null | head -n 1) || true
+        [ -n "$window" ] && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ -z "$window" ]; then
+        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+        fail "$name: no window"
+        return
+    fi
+    # The first title frame follows the window within a tick; one second is ample.
+    sleep 1
+    xdotool getwindowgeometry --shell "$window" > "$work/$name.geometry"
+    local X Y WIDTH HEIGHT
+    eval "$(grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9]+$' "$work/$name.geometry")"
+    local crop="${WIDTH}x${HEIGHT}+${X}+${Y}"
+    xdotool windowfocus "$window"
+    sleep 0.2
+    import -window root -crop "$crop" +repage "$work/$name-0.png"
+    press t o m
+    import -window root -crop "$crop" +repage "$work/$name-3.png"
+    press b l o
+    import -window root -crop "$crop" +repage "$work/$name-6.png"
+    press space
+    import -window root -crop "$crop" +repage "$work/$name-end.png"
+    xdotool windowfocus "$window"
+    xdotool key alt+F4
+    for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill "$pid"
+        wait "$pid" || true
+        fail "$name: still running after Alt+F4"
+        return
+    fi
+    rc=0
+    wait "$pid" || rc=$?
+    [ "$rc" -eq 0 ] || fail "$name: exit code $rc"
+    echo "$name: client area at ($X, $Y), $WIDTH by $HEIGHT; exit code $rc"
+}
+
+started=$(date +%s)
+(cd assets && exec "$linux_bin") > "$work/linux.log" 2>&1 &
+play $! linux
+linux_seconds=$(($(date +%s) - started))
+
+started=$(date +%s)
+wineboot -i > "$work/wineboot.log" 2>&1
+wineserver -w
+# Wine's own face replacements apply to every face a program asks for by name.
+wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'メイリオ' /t REG_SZ \
+    /d 'Noto Sans CJK JP' /f > /dev/null 2>&1
+wineserver -w
+prefix_seconds=$(($(date +%s) - started))
+mkdir "$work/game"
+cp "$windows_dir/KESTRAVON.exe" "$windows_dir/fade_bc.dll" assets/* "$work/game/"
+(cd "$work/game" && LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 exec wine KESTRAVON.exe) > "$work/wine.log" 2>&1 &
+play $! wine
+wine_seconds=$(($(date +%s) - started))
+
+# Differing pixels of two same-sized pictures.
+differing() {
+    local out
+    out=$(compare -metric AE "$1" "$2" null: 2>&1) || [ $? -eq 1 ] || { echo "compare: $out" >&2; exit 1; }
+    printf '%.0f' "$out"
+}
+
+for step in 0 3 6 end; do
+    a="$work/linux-$step.png" b="$work/wine-$step.png"
+    if [ ! -f "$a" ] || [ ! -f "$b" ]; then
+        fail "step $step: screenshot missing"
+        continue
+    fi
+    read -r wa ha < <(identify -format '%w %h\n' "$a")
+    read -r wb hb < <(identify -format '%w %h\n' "$b")
+    w=$((wa < wb ? wa : wb)) h=$((ha < hb ? ha : hb))
+    case $step in
+        0) cells=("${cells_heading[@]}" "$cell_prompt") ;;
+        3) cells=("${cells_heading[@]}" "$cell_progress" "$cell_marks") ;;
+        6) cells=("${cells_heading[@]}" "$cell_progress" "$cell_marks" "$cell_completion") ;;
+        end) cells=("$cell_end") ;;
+    esac
+    draw=()
+    for cell in "${cells[@]}"; do
+        read -r x y cw ch <<< "$cell"
+        draw+=(-draw "rectangle $x,$y $((x + cw - 1)),$((y + ch - 1))")
+    done
+    convert -size "${w}x${h}" xc:black -fill white "${draw[@]}" "$work/mask-$step.png"
+    for side in a b; do
+        picture=${!side}
+        convert "$picture" -crop "${w}x${h}+0+0" +repage "$work/$side-$step.png"
+        convert "$work/$side-$step.png" "$work/mask-$step.png" -compose Screen -composite "$work/$side-$step-outside.png"
+        convert "$work/$side-$step.png" "$work/mask-$step.png" -compose Multiply -composite "$work/$side-$step-inside.png"
+    done
+    outside=$(differing "$work/a-$step-outside.png" "$work/b-$step-outside.png")
+    inside=$(differing "$work/a-$step-inside.png" "$work/b-$step-inside.png")
+    echo "step $step: ${w} by ${h} compared; $outside differing outside the text cells, $inside inside"
+    if [ "$outside" -ne 0 ]; then
+        where=$(convert "$work/a-$step-outside.png" "$work/b-$step-outside.png" -compose Difference \
+            -composite -threshold 0 -format '%@' info:)
+        fail "step $step: $outside pixels differ outside the text cells, within $where"
+    fi
+done
+
+echo "Linux run ${linux_seconds}s; Wine prefix ${prefix_seconds}s, Wine prefix and run ${wine_seconds}s"
+if [ -n "$shots" ]; then
+    mkdir -p "$shots"
+    cp "$work"/linux-*.png "$work"/wine-*.png "$shots/"
+fi
+exit "$failed"
