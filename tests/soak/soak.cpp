@@ -79,6 +79,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: soak TICKS(>= %d) [ASSETS_DIR]\n", kWarmTicks);
         return 2;
     }
+    // Printing and reading the memory figure once first keeps their own buffers
+    // out of the curve.
+    std::printf("soak: %d ticks, flat from tick %d on, resident %ld KiB\n", s.ticks, kWarmTicks, ResidentKiB());
     layer::testing::OnTick(Script);
     std::atexit(Verdict);
     layer::testing::RunProgram();
