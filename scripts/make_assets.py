@@ -43,10 +43,12 @@ def write_bmp24(path, w, h, rgb):
     write(path, info_header(w, h, 24, 0, len(data)), data)
 
 
-def write_bmp8_top_down(path, w, h, palette, index):
+def write_bmp8(path, w, h, palette, index):
+    """index: w*h palette indices, top row first; stored bottom-up, since some
+    image loaders refuse top-down bitmaps."""
     pad = b"\0" * (-w % 4)
-    data = b"".join(bytes(index[w * y:w * (y + 1)]) + pad for y in range(h))
-    write(path, info_header(w, -h, 8, 0, len(data), len(palette)) + palette_bytes(palette), data)
+    data = b"".join(bytes(index[w * y:w * (y + 1)]) + pad for y in range(h - 1, -1, -1))
+    write(path, info_header(w, h, 8, 0, len(data), len(palette)) + palette_bytes(palette), data)
 
 
 def write_bmp32_v5(path, w, h, rgba):
@@ -405,7 +407,7 @@ def main():
     os.makedirs(outdir, exist_ok=True)
     bg = background()
     write_bmp24(os.path.join(outdir, "background.bmp"), *bg)
-    write_bmp8_top_down(os.path.join(outdir, "tri.bmp"), *tri(bg))
+    write_bmp8(os.path.join(outdir, "tri.bmp"), *tri(bg))
     w, h, palette, index = tank(False)
     write_bmp32_v5(os.path.join(outdir, "tank.mox"), w, h,
                    [palette[i] + ((0,) if i == 0 else (255,)) for i in index])
