@@ -10,6 +10,10 @@
 // Key state comes from the X server's keymap, whatever window has the focus; on
 // other video drivers from SDL's keyboard state. Letter keys are found by the
 // letter they produce in the current layout.
+//
+// On X11 another client can destroy the window outright. That ends the run as a
+// close does, and the requests that still name the window fail quietly instead
+// of ending the process through Xlib's default error handler.
 #include "backend.h"
 
 #include <SDL.h>
@@ -37,6 +41,8 @@ struct State {
     int outerHeight = 0;
     int borderAttempts = 0;
     Display* display = nullptr;  // the X connection, when SDL runs on X11
+    ::Window xWindow = 0;
+    XErrorHandler previousHandler = nullptr;
 };
 
 State s;
@@ -79,6 +85,25 @@ void FitBorders() {
     SDL_SetWindowSize(s.window, s.outerWidth - left - right, s.outerHeight - top - bottom);
 }
 
+int OnXError(Display* display, XErrorEvent* error) {
+    const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
+    if (gone && s.xWindow && error->resourceid == s.xWindow) return 0;
+    return s.previousHandler ? s.previousHandler(display, error) : 0;
+}
+
+bool Destroyed(const SDL_SysWMmsg* msg) {
+    return msg && msg->subsystem == SDL_SYSWM_X11 && msg->msg.x11.event.type == DestroyNotify &&
+           msg->msg.x11.event.xdestroywindow.window == s.xWindow;
+}
+
+// Undoes OpenWindow, also when it stopped half-way.
+void Stop() {
+    if (s.window) SDL_DestroyWindow(s.window);
+    SDL_Quit();
+    XSetErrorHandler(s.previousHandler);
+    s = State{};
+}
+
 KeySym SymbolOf(int virtualKey) {
     if (virtualKey >= 'A' && virtualKey <= 'Z') return XK_a + (virtualKey - 'A');
     if (virtualKey >= '0' && virtualKey <= '9') return XK_0 + (virtualKey - '0');
@@ -106,6 +131,10 @@ int VirtualKeyOf(SDL_Keycode key) {
 bool Translate(const SDL_Event& e, Event& event) {
     switch (e.type) {
         case SDL_QUIT:
+            event = Event{Event::Kind::Close};
+            return true;
+        case SDL_SYSWMEVENT:
+            if (!Destroyed(e.syswm.msg)) return false;
             event = Event{Event::Kind::Close};
             return true;
         case SDL_WINDOWEVENT:
@@ -154,11 +183,18 @@ bool Translate(const SDL_Event& e, Event& event) {
 bool OpenWindow(const char* title, int x, int y, int width, int height) {
     if (s.window || width <= 0 || height <= 0) return false;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    // Installed before SDL starts: SDL's own handler passes errors on to it,
+    // and puts it back before closing its connections, whose last errors may
+    // still be about a destroyed window.
+    s.previousHandler = XSetErrorHandler(OnXError);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        Stop();
+        return false;
+    }
     s.window = SDL_CreateWindow(Utf8(title).c_str(), x, y, width, height,
                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!s.window) {
-        SDL_Quit();
+        Stop();
         return false;
     }
     s.outerWidth = width;
@@ -168,6 +204,8 @@ bool OpenWindow(const char* title, int x, int y, int width, int height) {
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(s.window, &info) && info.subsystem == SDL_SYSWM_X11) {
         s.display = info.info.x11.display;
+        s.xWindow = info.info.x11.window;
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
     TakeSurface();
     return true;
@@ -180,10 +218,7 @@ void ShowWindow() {
 }
 
 void CloseWindow() {
-    if (!s.window) return;
-    SDL_DestroyWindow(s.window);
-    s = State{};
-    SDL_Quit();
+    if (s.window) Stop();
 }
 
 PixelView Pixels() {
