@@ -31,6 +31,7 @@ struct State {
     std::function<void(int)> onKeyPoll;
     int ticks = 0;
     int presents = 0;
+    bool recordPlgBlt = false;
     std::vector<std::array<POINT, 3>> plgBltPoints;
 };
 
@@ -91,7 +92,9 @@ bool KeyDown(int virtualKey) {
     return s.keys.test(static_cast<std::size_t>(virtualKey));
 }
 
-void PlgBltCalled(const POINT* points) { s.plgBltPoints.push_back({points[0], points[1], points[2]}); }
+void PlgBltCalled(const POINT* points) {
+    if (s.recordPlgBlt) s.plgBltPoints.push_back({points[0], points[1], points[2]});
+}
 
 }  // namespace backend
 
@@ -137,8 +140,11 @@ PixelView Screen() { return {s.pixels.data(), s.width, s.height, s.width}; }
 int Presents() { return s.presents; }
 int Ticks() { return s.ticks; }
 int LiveObjects() { return LiveObjectCount(); }
+void RecordPlgBltPoints(bool on) {
+    s.recordPlgBlt = on;
+    s.plgBltPoints.clear();
+}
 const std::vector<std::array<POINT, 3>>& PlgBltPoints() { return s.plgBltPoints; }
-void ClearPlgBltPoints() { s.plgBltPoints.clear(); }
 void FailCall(Fault call, bool fail) { SetFault(call, fail); }
 
 }  // namespace testing

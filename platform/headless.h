@@ -44,9 +44,12 @@ int Ticks();
 // Live device contexts and graphic objects besides the stock ones.
 int LiveObjects();
 
-// The three points of every PlgBlt call with a valid destination, oldest first.
+// Starts keeping the three points of every PlgBlt call with a valid destination,
+// or stops; either way forgets those kept so far. Off at start, so long runs
+// keep nothing.
+void RecordPlgBltPoints(bool on = true);
+// The points kept, oldest call first.
 const std::vector<std::array<POINT, 3>>& PlgBltPoints();
-void ClearPlgBltPoints();
 
 // Makes a platform call fail from now on, or work again.
 void FailCall(Fault call, bool fail = true);

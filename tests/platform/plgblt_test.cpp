@@ -147,6 +147,8 @@ TEST(PlgBltTest, BlackMaskPixelsKeepTheDestination) {
          {"a.c....", ".ef....", ".......", ".......", "......."}},
         {"repeated when smaller", {{{0, 0}, {3, 0}, {0, 2}}}, {"#."}, 0, 0,
          {"a.c....", "d.f....", ".......", ".......", "......."}},
+        {"repeated before its start", {{{0, 0}, {3, 0}, {0, 2}}}, {"..#", "#.."}, -1, -1,
+         {".b.....", "d......", ".......", ".......", "......."}},
         {"follows the source through a turn", {{{5, 1}, {5, 4}, {3, 1}}}, {"#.#", "..#"}, 0, 0,
          {".......", "....a..", ".......", "...fc..", "......."}},
     };
@@ -222,12 +224,15 @@ TEST(PlgBltTest, TurnWithinOneBitmapReadsTheSourceBeforeWriting) {
     EXPECT_EQ(Read(canvas), (Picture{"abc", "abc", "def"}));
 }
 
-TEST(PlgBltTest, RecordsThePointsOfEveryCallWithAValidDestination) {
+TEST(PlgBltTest, RecordsThePointsOfEveryCallWithAValidDestinationWhenAsked) {
     Canvas from(3, 2);
     Canvas to(7, 5);
-    layer::testing::ClearPlgBltPoints();
     const POINT turned[3] = {{5, 1}, {5, 4}, {3, 1}};
     const POINT empty[3] = {{1, 2}, {1, 2}, {1, 2}};
+    PlgBlt(to.dc, empty, from.dc, 0, 0, 3, 2, nullptr, 0, 0);
+    EXPECT_TRUE(layer::testing::PlgBltPoints().empty()) << "off until asked for";
+
+    layer::testing::RecordPlgBltPoints();
     PlgBlt(to.dc, turned, from.dc, 0, 0, 3, 2, nullptr, 0, 0);
     PlgBlt(to.dc, empty, from.dc, 0, 0, 0, 0, nullptr, 0, 0);
     PlgBlt(nullptr, turned, from.dc, 0, 0, 3, 2, nullptr, 0, 0);
@@ -238,7 +243,9 @@ TEST(PlgBltTest, RecordsThePointsOfEveryCallWithAValidDestination) {
     EXPECT_EQ(recorded[0][1].y, 4);
     EXPECT_EQ(recorded[0][2].x, 3);
     EXPECT_EQ(recorded[1][2].y, 2);
-    layer::testing::ClearPlgBltPoints();
+    layer::testing::RecordPlgBltPoints(false);
+    EXPECT_TRUE(layer::testing::PlgBltPoints().empty());
+    PlgBlt(to.dc, turned, from.dc, 0, 0, 3, 2, nullptr, 0, 0);
     EXPECT_TRUE(layer::testing::PlgBltPoints().empty());
 }
 
