@@ -1,17 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of scripts/packages.txt for a group: "run" (the
-# game) or "test" (the game and everything its tests use).
+# Installs the Debian packages of scripts/packages.txt: those of the "run" group
+# (the game) and of every group named, e.g. "setup.sh test windows".
 set -euo pipefail
-group=${1:-run}
+groups=" run $* "
 here=$(cd "$(dirname "$0")" && pwd)
 
 wanted=()
 while read -r need package; do
-    case "$need" in
-        ""|\#*) continue ;;
-        run) wanted+=("$package") ;;
-        test) [ "$group" = test ] && wanted+=("$package") ;;
-    esac
+    case "$need" in ""|\#*) continue ;; esac
+    case "$groups" in *" $need "*) wanted+=("$package") ;; esac
 done < "$here/packages.txt"
 
 missing=()
@@ -28,4 +25,4 @@ fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+apt-get install -y -qq "${missing[@]}"

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Sets the machine up and runs every test: the debug build (with the end-to-end
 # tests under a virtual display), the same tests under AddressSanitizer,
-# UndefinedBehaviorSanitizer and LeakSanitizer, a soak of the optimised build
-# and a short fuzzing run.
+# UndefinedBehaviorSanitizer and LeakSanitizer, a soak of the optimised build,
+# the Windows cross-build played under Wine, and a short fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh test
+bash scripts/setup.sh test windows
 
 for preset in debug sanitize; do
     echo "== $preset"
@@ -20,6 +20,11 @@ echo "== soak"
 cmake --preset release > /dev/null
 cmake --build --preset release --target soak
 ctest --preset soak
+
+echo "== windows: cross-build, then a run under Wine beside the Linux build"
+cmake --preset windows > /dev/null
+cmake --build --preset windows
+ctest --preset windows
 
 echo "== fuzz"
 bash scripts/fuzz.sh 20

@@ -56,15 +56,7 @@ fail() {
     failed=1
 }
 
-missing=()
-while read -r package; do
-    case "$package" in ""|\#*) continue ;; esac
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
-done < scripts/packages-windows.txt
-if [ ${#missing[@]} -gt 0 ]; then
-    [ "$(id -u)" -eq 0 ] || { echo "Install: sudo apt-get install -y ${missing[*]}" >&2; exit 1; }
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
-fi
+bash scripts/setup.sh windows
 if ! locale -a | grep -qx 'ja_JP.utf8'; then
     [ "$(id -u)" -eq 0 ] || { echo "Generate the locale: sudo localedef -i ja_JP -f UTF-8 ja_JP.UTF-8" >&2; exit 1; }
     localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
