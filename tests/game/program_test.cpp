@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "fade.h"
 #include "gfx/primitives.h"
+#include "frames.h"
 #include "headless.h"
 #include "scenario.h"
 #include "scenes/frame.h"
@@ -31,16 +32,10 @@ struct LastWord {
 };
 __attribute__((init_priority(101))) LastWord g_lastWord;
 
-using Frame = std::vector<std::uint32_t>;
+using kestravon_test::Frame;
+using kestravon_test::Grab;
 
-Frame Grab() {
-    const layer::PixelView v = Screen();
-    Frame f;
-    for (int y = 0; y < v.height; ++y) f.insert(f.end(), v.Row(y), v.Row(y) + v.width);
-    return f;
-}
-
-std::uint32_t At(const Frame& f, int x, int y) { return f[static_cast<std::size_t>(y) * kScreenWidth + x]; }
+std::uint32_t At(const Frame& f, int x, int y) { return f.At(x, y); }
 
 void InAssets() { ASSERT_EQ(chdir(KESTRAVON_ASSETS_DIR), 0); }
 
@@ -52,11 +47,11 @@ TEST(Program, FirstTickPresentsTheBufferUntouchedAndDrawsNothing) {
                   layer::testing::OnTick([](int tick) {
                       if (tick == 1) {
                           presentsBefore = layer::testing::Presents();
-                          EXPECT_EQ(Grab(), Frame(kScreenWidth * kScreenHeight, 0xFFFFFF)) << "class background";
+                          EXPECT_EQ(Grab(), (Frame{kScreenWidth, std::vector<std::uint32_t>(kScreenWidth * kScreenHeight, 0xFFFFFF)})) << "class background";
                       }
                       if (tick == 2) {
                           EXPECT_EQ(layer::testing::Presents(), presentsBefore + 1);
-                          EXPECT_EQ(Grab(), Frame(kScreenWidth * kScreenHeight, 0)) << "the new bitmap, as made";
+                          EXPECT_EQ(Grab(), (Frame{kScreenWidth, std::vector<std::uint32_t>(kScreenWidth * kScreenHeight, 0)})) << "the new bitmap, as made";
                           EXPECT_EQ(g_scene, SceneTitle);
                           EXPECT_EQ(g_accessStep, 0);
                           EXPECT_EQ(polls, 0);

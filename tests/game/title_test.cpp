@@ -1,6 +1,7 @@
 // The title and access-code screen, scripted key by key on the headless backend:
 // which step and scene each tick leaves, and what the frames show.
 #include "app/main_window.h"
+#include "frames.h"
 #include "headless.h"
 #include "scenario.h"
 #include "scenes/frame.h"
@@ -125,19 +126,14 @@ TEST(TitleScreen, AccessCodeEntryTickByTick) {
 
 // Pixels of presented frames.
 
-using Frame = std::vector<std::uint32_t>;
+using kestravon_test::Frame;
+using kestravon_test::Grab;
+
 constexpr std::uint32_t kOrange = 0xFF7F27;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kRed = 0xFF0000;
 
-Frame Grab() {
-    const layer::PixelView v = layer::testing::Screen();
-    Frame f;
-    for (int y = 0; y < v.height; ++y) f.insert(f.end(), v.Row(y), v.Row(y) + v.width);
-    return f;
-}
-
-std::uint32_t At(const Frame& f, int x, int y) { return f[static_cast<std::size_t>(y) * kScreenWidth + x]; }
+std::uint32_t At(const Frame& f, int x, int y) { return f.At(x, y); }
 
 // Pixels in [left, right) x [top, bottom) that satisfy a test.
 template <class F>
