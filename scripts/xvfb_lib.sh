@@ -1,0 +1,124 @@
+# Helpers to drive the real game on a virtual display, sourced by scripts/run.sh,
+# scripts/measure.sh and the end-to-end tests: start and stop Xvfb, start the
+# game and find its window, hold keys long enough for the game's 10 ms key poll,
+# take screenshots, wait for conditions.
+#
+# State lives in XVFB_PID, GAME_PID, GAME_WINDOW and DISPLAY. xvfb_lib_cleanup
+# ends what these helpers started; callers run it on EXIT.
+
+XVFB_PID=""
+GAME_PID=""
+GAME_WINDOW=""
+XVFB_LIB_TEMP=$(mktemp -d)
+
+# wait_for SECONDS COMMAND...: runs COMMAND every 20 ms until it succeeds.
+wait_for() {
+    local deadline=$(( $(date +%s%N) + $1 * 1000000000 ))
+    shift
+    until "$@"; do
+        [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+        sleep 0.02
+    done
+}
+
+# Whether DISPLAY names an X server that answers.
+display_answers() {
+    [ -n "${DISPLAY:-}" ] && xdotool getdisplaygeometry > /dev/null 2>&1
+}
+
+# xvfb_start [WIDTHxHEIGHT]: a virtual display on a free display number, which
+# Xvfb picks itself; exports DISPLAY.
+xvfb_start() {
+    local size=${1:-1280x1024} number_file="$XVFB_LIB_TEMP/display"
+    : > "$number_file"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3> "$number_file" > /dev/null 2>&1 &
+    XVFB_PID=$!
+    if ! wait_for 10 test -s "$number_file"; then
+        echo "Xvfb did not start" >&2
+        return 1
+    fi
+    export DISPLAY=":$(head -n 1 "$number_file")"
+}
+
+# wm_start: a window manager (jwm) on the display; returns 77, a skip for
+# CTest, when jwm is not installed.
+wm_start() {
+    command -v jwm > /dev/null || { echo "jwm is not installed" >&2; return 77; }
+    jwm > /dev/null 2>&1 &
+    WM_PID=$!
+    wait_for 10 wm_ready
+}
+
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; }
+
+# game_start BINARY ASSETS_DIR [ENV=VALUE...]: starts the game with ASSETS_DIR
+# as its working directory. SIGINT keeps its default action, which a shell
+# without job control would take from a background job.
+game_start() {
+    local binary assets=$2
+    binary=$(realpath "$1")
+    shift 2
+    (cd "$assets" && exec env --default-signal=INT "$@" "$binary") &
+    GAME_PID=$!
+}
+
+# game_window: waits for the window titled KESTRAVON; sets GAME_WINDOW.
+game_window() { wait_for 10 window_found; }
+
+window_found() {
+    GAME_WINDOW=$(xdotool search --name '^KESTRAVON$' 2> /dev/null | head -n 1)
+    [ -n "$GAME_WINDOW" ]
+}
+
+# game_end SECONDS: waits for the game to end; sets GAME_STATUS to its exit code.
+game_end() {
+    local pid=$GAME_PID
+    wait_for "$1" game_gone || return 1
+    wait "$pid"
+    GAME_STATUS=$?
+    GAME_PID=""
+}
+
+game_gone() { ! kill -0 "$GAME_PID" 2> /dev/null; }
+
+# hold_key KEY: down for 150 ms, then up and a pause, so that polls every 10 ms
+# see the key down and then up again.
+hold_key() {
+    xdotool keydown "$1"
+    sleep 0.15
+    xdotool keyup "$1"
+    sleep 0.1
+}
+
+# type_keys KEY...: each key held in turn.
+type_keys() {
+    local key
+    for key in "$@"; do hold_key "$key"; done
+}
+
+# grab FILE.ppm: the game window's client area as an 8-bit binary PPM.
+grab() {
+    xwd -id "$GAME_WINDOW" -silent | convert xwd:- -depth 8 "ppm:$1"
+}
+
+# grab_until SECONDS FILE.ppm CHECK...: screenshots until CHECK FILE.ppm succeeds.
+grab_until() {
+    local seconds=$1
+    shift
+    wait_for "$seconds" grab_passes "$@"
+}
+
+grab_passes() {
+    local file=$1
+    shift
+    grab "$file" && "$@" "$file"
+}
+
+xvfb_lib_cleanup() {
+    local pid
+    for pid in "$GAME_PID" "${WM_PID:-}" "$XVFB_PID"; do
+        [ -n "$pid" ] && kill "$pid" 2> /dev/null && wait "$pid" 2> /dev/null
+    done
+    rm -rf "$XVFB_LIB_TEMP"
+    return 0
+}

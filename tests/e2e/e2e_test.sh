@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# End-to-end tests of the real kestravon binary on a virtual display of its own.
+#
+#   e2e_test.sh CASE KESTRAVON FRAME_CHECK CLOSE_REQUEST ASSETS_DIR OUTPUT_DIR
+#
+# Cases without a window manager: window, close-request, sigterm, sigint,
+# destroyed, typing. With one (jwm): wm-frame, wm-resize, wm-minimised,
+# wm-unfocused, wm-alt-f4, wm-close-box. Screenshots go to OUTPUT_DIR as PNG.
+set -euo pipefail
+
+case_name=$1 kestravon=$2 frame_check=$3 close_request=$4 assets=$5 out=$6
+. "$(dirname "$0")/../../scripts/xvfb_lib.sh"
+trap xvfb_lib_cleanup EXIT
+mkdir -p "$out"
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# keep NAME: the last screenshot NAME.ppm as NAME.png in OUTPUT_DIR.
+keep() {
+    convert "$out/$1.ppm" "$out/$1.png"
+    rm -f "$out/$1.ppm"
+}
+
+# expect_frame SECONDS NAME CHECK...: waits for a screenshot that passes the
+# check; when none does, shows why the last one fails. Keeps the screenshot.
+expect_frame() {
+    local seconds=$1 name=$2
+    shift 2
+    if ! grab_until "$seconds" "$out/$name.ppm" "$frame_check" -q "$@"; then
+        "$frame_check" "$@" "$out/$name.ppm" || true
+        keep "$name"
+        fail "$name: the window never showed it (last screenshot: $out/$name.png)"
+    fi
+    keep "$name"
+}
+
+start() {
+    xvfb_start
+    [ "${1:-}" = wm ] && wm_start
+    game_start "$kestravon" "$assets"
+    game_window || fail "no window titled KESTRAVON appeared"
+}
+
+# closes_with ACTION...: ACTION ends the game within a second, with exit code 0.
+closes_with() {
+    "$@"
+    game_end 1 || fail "still running a second after: $*"
+    [ "$GAME_STATUS" -eq 0 ] || fail "exit code $GAME_STATUS after: $*"
+}
+
+# The window manager's borders: LEFT RIGHT TOP BOTTOM.
+frame_extents() {
+    xprop -id "$GAME_WINDOW" _NET_FRAME_EXTENTS | awk -F ' = ' 'NF == 2 {gsub(",", "", $2); print $2}'
+}
+
+# The frame's outer geometry under the window manager: X Y WIDTH HEIGHT.
+outer_geometry() {
+    local left right top bottom x y width height
+    read -r left right top bottom <<< "$(frame_extents)"
+    read -r x y width height <<< "$(xwininfo -id "$GAME_WINDOW" | awk '
+        /Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+        /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}')"
+    echo "$((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))"
+}
+
+frame_known() { [ -n "$(frame_extents)" ]; }
+
+# Under a window manager the client area is smaller than the outer size once
+# the game has taken the borders off.
+client_shrunk() { [ "$(outer_geometry)" = "0 0 1035 615" ]; }
+
+send_close_request() { "$close_request" "$GAME_WINDOW"; }
+send_signal() { kill "-$1" "$GAME_PID"; }
+destroy_window() { xdotool windowclose "$GAME_WINDOW"; }
+press_alt_f4() { xdotool windowactivate --sync "$GAME_WINDOW" keydown alt keydown F4 sleep 0.1 keyup F4 keyup alt; }
+
+# The close box is the rightmost title-bar button of jwm's default theme.
+click_close_box() {
+    local left right top bottom
+    read -r left right top bottom <<< "$(frame_extents)"
+    xdotool mousemove $((1035 - right - top / 2)) $((top / 2))
+    sleep 0.1
+    xdotool mousedown 1
+    sleep 0.1
+    xdotool mouseup 1
+}
+
+case "$case_name" in
+    window)
+        start
+        eval "$(xdotool getwindowgeometry --shell "$GAME_WINDOW")"
+        [ "$X,$Y ${WIDTH}x$HEIGHT" = "0,0 1035x615" ] ||
+            fail "window at $X,$Y, ${WIDTH}x$HEIGHT; wanted 0,0 and 1035x615 without a window manager"
+        expect_frame 10 window title 0
+        ;;
+    close-request) start; closes_with send_close_request ;;
+    sigterm) start; closes_with send_signal TERM ;;
+    sigint) start; closes_with send_signal INT ;;
+    destroyed) start; closes_with destroy_window ;;
+    typing)
+        start
+        expect_frame 10 step0 title 0
+        type_keys t o m
+        expect_frame 5 step3 title 3
+        type_keys b l o
+        expect_frame 5 step6 title 6
+        convert "$out/step6.png" -depth 8 "$out/last_title.ppm"
+        type_keys space
+        expect_frame 5 end end "$out/last_title.ppm"
+        rm -f "$out/last_title.ppm"
+        closes_with send_close_request
+        ;;
+    wm-frame)
+        start wm
+        wait_for 5 frame_known || fail "the window manager published no frame extents"
+        wait_for 5 client_shrunk || fail "frame at $(outer_geometry) (x y width height); wanted 0 0 1035 615"
+        ;;
+    wm-resize)
+        start wm
+        wait_for 5 client_shrunk || fail "frame at $(outer_geometry); wanted 0 0 1035 615"
+        xdotool windowsize "$GAME_WINDOW" 1200 700
+        expect_frame 5 enlarged enlarged
+        ;;
+    wm-minimised)
+        start wm
+        expect_frame 10 before_minimised title 0
+        xdotool windowminimize --sync "$GAME_WINDOW"
+        type_keys t
+        xdotool windowactivate --sync "$GAME_WINDOW"
+        expect_frame 5 after_minimised title 1
+        ;;
+    wm-unfocused)
+        start wm
+        expect_frame 10 before_unfocused title 0
+        xlogo -geometry 200x200+600+300 &
+        other=$!
+        wait_for 5 xdotool search --name '^xlogo$' > /dev/null || fail "no xlogo window"
+        xdotool windowactivate --sync "$(xdotool search --name '^xlogo$' | head -n 1)"
+        [ "$(xdotool getactivewindow)" != "$GAME_WINDOW" ] || fail "the game kept the focus"
+        type_keys t
+        expect_frame 5 unfocused title 1
+        kill "$other"
+        ;;
+    wm-alt-f4) start wm; closes_with press_alt_f4 ;;
+    wm-close-box)
+        start wm
+        wait_for 5 client_shrunk || fail "frame at $(outer_geometry); wanted 0 0 1035 615"
+        closes_with click_close_box
+        ;;
+    *) fail "unknown case $case_name" ;;
+esac
+echo "PASS: $case_name"

@@ -1,0 +1,246 @@
+// Checks a screenshot of the game's window (binary PPM) for what its screens must show.
+//
+//   frame_check title STEP SHOT      a title frame with STEP code letters entered (0 to 6)
+//   frame_check end TITLE_SHOT SHOT  the end screen, with the margins of the last title frame
+//   frame_check enlarged SHOT        a window larger than the back buffer: the class background beyond it
+//
+// Prints each failed fact with where it failed, and exits 1 when one failed, 2
+// when a file cannot be read. With -q it prints nothing.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kBufferWidth = 1035;
+constexpr int kBufferHeight = 615;
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kOrange{255, 127, 39};
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bytes;
+
+    Rgb At(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+        return {bytes[i], bytes[i + 1], bytes[i + 2]};
+    }
+};
+
+// Half-open: [left, right) x [top, bottom).
+struct Area {
+    int left, top, right, bottom;
+};
+
+bool quiet = false;
+int failures = 0;
+
+bool ReadPpm(const char* path, Image& image) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    in >> magic;
+    auto number = [&in]() {
+        in >> std::ws;
+        while (in.peek() == '#') {
+            std::string comment;
+            std::getline(in, comment);
+            in >> std::ws;
+        }
+        int value = -1;
+        in >> value;
+        return value;
+    };
+    image.width = number();
+    image.height = number();
+    const int maxValue = number();
+    in.get();
+    if (!in || magic != "P6" || image.width <= 0 || image.height <= 0 || maxValue != 255) {
+        std::cerr << path << ": not an 8-bit binary PPM\n";
+        return false;
+    }
+    image.bytes.resize(static_cast<std::size_t>(image.width) * image.height * 3);
+    in.read(reinterpret_cast<char*>(image.bytes.data()), static_cast<std::streamsize>(image.bytes.size()));
+    if (!in) {
+        std::cerr << path << ": short pixel data\n";
+        return false;
+    }
+    return true;
+}
+
+std::string Describe(Rgb c) {
+    std::ostringstream out;
+    out << "(" << c.r << "," << c.g << "," << c.b << ")";
+    return out.str();
+}
+
+void Fail(const std::string& fact, const std::string& detail) {
+    ++failures;
+    if (!quiet) std::cout << "FAIL " << fact << ": " << detail << "\n";
+}
+
+// Every pixel of the area satisfies the predicate; reports the first that does not.
+void Every(const Image& image, const std::string& fact, Area area,
+           const std::function<bool(Rgb)>& ok) {
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            const Rgb c = image.At(x, y);
+            if (!ok(c)) {
+                Fail(fact, "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " + Describe(c));
+                return;
+            }
+        }
+    }
+}
+
+// Some pixel of the area satisfies the predicate.
+void Some(const Image& image, const std::string& fact, Area area, const std::function<bool(Rgb)>& ok) {
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            if (ok(image.At(x, y))) return;
+        }
+    }
+    Fail(fact, "no such pixel in x " + std::to_string(area.left) + ".." + std::to_string(area.right - 1) +
+                   ", y " + std::to_string(area.top) + ".." + std::to_string(area.bottom - 1));
+}
+
+void Frame(const Image& image, const std::string& fact, Area outer, Area inner) {
+    auto black = [](Rgb c) { return c == kBlack; };
+    Every(image, fact + ", top", {outer.left, outer.top, outer.right, inner.top}, black);
+    Every(image, fact + ", bottom", {outer.left, inner.bottom, outer.right, outer.bottom}, black);
+    Every(image, fact + ", left", {outer.left, outer.top, inner.left, outer.bottom}, black);
+    Every(image, fact + ", right", {inner.right, outer.top, outer.right, outer.bottom}, black);
+}
+
+bool Neutral(Rgb c) { return c.r == c.g && c.g == c.b; }
+bool Dark(Rgb c) { return c.r < 128 && c.g < 128 && c.b < 128; }
+
+// Bar fill width for each number of letters entered.
+constexpr int kFillWidth[7] = {5, 77, 158, 235, 317, 398, 480};
+
+void CheckTitle(const Image& image, int step) {
+    if (image.width < 545 || image.height < 400) {
+        Fail("window size", std::to_string(image.width) + "x" + std::to_string(image.height));
+        return;
+    }
+    // Input box: 185 x 40 at (60, 280) with a two-pixel black frame, white
+    // inside but for the black marks, one every 30 pixels from x 65.
+    Frame(image, "input box frame", {60, 280, 245, 320}, {62, 282, 243, 318});
+    const Area inside{62, 282, 243, 318};
+    Every(image, "input box holds only white and the marks' greys", inside, Neutral);
+    const int marksEnd = 65 + 30 * step;
+    Every(image, "input box white left of the marks", {62, 282, 64, 318}, [](Rgb c) { return c == kWhite; });
+    if (marksEnd < inside.right) {
+        Every(image, "input box white beyond mark " + std::to_string(step), {marksEnd, 282, 243, 318},
+              [](Rgb c) { return c == kWhite; });
+    }
+    for (int p = 1; p <= step; ++p) {
+        const int left = 65 + 30 * (p - 1);
+        Some(image, "mark " + std::to_string(p) + " drawn", {left, 282, std::min(left + 30, 243), 318}, Dark);
+    }
+
+    // Prompt or progress text in white under the box.
+    Some(image, "white text under the box", {60, 322, 420, 358}, [](Rgb c) { return c == kWhite; });
+
+    // Bar: 480 x 40 at (60, 360), two-pixel black frame, filled from its left
+    // edge in orange. The completion line at step 6 covers the fill below row 365.
+    Frame(image, "bar frame", {60, 360, 540, 400}, {62, 362, 538, 398});
+    const int fillEnd = std::min(60 + kFillWidth[step], 538);
+    const int fillBottom = step == 6 ? 366 : 398;
+    auto orange = [](Rgb c) { return c == kOrange; };
+    Every(image, "bar fill orange to x " + std::to_string(fillEnd - 1), {62, 362, fillEnd, fillBottom}, orange);
+    if (fillEnd < 538) {
+        Every(image, "bar not orange from x " + std::to_string(fillEnd), {fillEnd, 362, 538, 398},
+              [](Rgb c) { return !(c == kOrange); });
+    }
+    if (step == 6) {
+        Some(image, "completion line on the bar", {65, 366, 530, 398}, Dark);
+    }
+}
+
+void CheckEnd(const Image& end, const Image& title) {
+    if (end.width < kBufferWidth || end.height < kBufferHeight || title.width != end.width ||
+        title.height != end.height) {
+        Fail("window size", std::to_string(end.width) + "x" + std::to_string(end.height) + " and " +
+                                std::to_string(title.width) + "x" + std::to_string(title.height));
+        return;
+    }
+    // 1024 x 600 of black with the red line at the top-left corner: text
+    // shades are pure red, and nothing lies beyond the line's cell.
+    Every(end, "end field black or red", {0, 0, 1024, 600}, [](Rgb c) { return c.g == 0 && c.b == 0; });
+    Some(end, "red line drawn", {0, 0, 240, 26}, [](Rgb c) { return c.r > 200; });
+    Every(end, "end field black right of the line", {240, 0, 1024, 600}, [](Rgb c) { return c == kBlack; });
+    Every(end, "end field black under the line", {0, 26, 240, 600}, [](Rgb c) { return c == kBlack; });
+    // The margins keep the last title frame.
+    auto same = [&](Area area, const std::string& fact) {
+        for (int y = area.top; y < area.bottom; ++y) {
+            for (int x = area.left; x < area.right; ++x) {
+                if (!(end.At(x, y) == title.At(x, y))) {
+                    Fail(fact, "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                                   Describe(end.At(x, y)) + ", the title frame's " + Describe(title.At(x, y)));
+                    return;
+                }
+            }
+        }
+    };
+    same({1024, 0, kBufferWidth, kBufferHeight}, "right 11 columns are the last title frame's");
+    same({0, 600, kBufferWidth, kBufferHeight}, "bottom 15 rows are the last title frame's");
+}
+
+void CheckEnlarged(const Image& image) {
+    if (image.width <= kBufferWidth || image.height <= kBufferHeight) {
+        Fail("window larger than the back buffer", std::to_string(image.width) + "x" + std::to_string(image.height));
+        return;
+    }
+    auto white = [](Rgb c) { return c == kWhite; };
+    Every(image, "class background right of the buffer", {kBufferWidth, 0, image.width, image.height}, white);
+    Every(image, "class background under the buffer", {0, kBufferHeight, kBufferWidth, image.height}, white);
+    Some(image, "buffer's bottom-right corner presented", {kBufferWidth - 40, kBufferHeight - 40, kBufferWidth, kBufferHeight},
+         [&](Rgb c) { return !(c == kWhite); });
+    CheckTitle(image, 0);
+}
+
+int Usage() {
+    std::cerr << "usage: frame_check [-q] title STEP SHOT | end TITLE_SHOT SHOT | enlarged SHOT\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "-q") {
+        quiet = true;
+        args.erase(args.begin());
+    }
+    if (args.empty()) return Usage();
+    Image shot, title;
+    if (args[0] == "title" && args.size() == 3) {
+        const int step = std::atoi(args[1].c_str());
+        if (step < 0 || step > 6) return Usage();
+        if (!ReadPpm(args[2].c_str(), shot)) return 2;
+        CheckTitle(shot, step);
+    } else if (args[0] == "end" && args.size() == 3) {
+        if (!ReadPpm(args[1].c_str(), title) || !ReadPpm(args[2].c_str(), shot)) return 2;
+        CheckEnd(shot, title);
+    } else if (args[0] == "enlarged" && args.size() == 2) {
+        if (!ReadPpm(args[1].c_str(), shot)) return 2;
+        CheckEnlarged(shot);
+    } else {
+        return Usage();
+    }
+    return failures ? 1 : 0;
+}
