@@ -9,7 +9,7 @@
 XVFB_PID=""
 GAME_PID=""
 GAME_WINDOW=""
-XVFB_LIB_TEMP=$(mktemp -d)
+XVFB_LIB_TEMP=""
 
 # wait_for SECONDS COMMAND...: runs COMMAND every 20 ms until it succeeds.
 wait_for() {
@@ -27,8 +27,10 @@ display_answers() {
 }
 
 # xvfb_start [WIDTHxHEIGHT]: a virtual display on a free display number, which
-# Xvfb picks itself; exports DISPLAY.
+# Xvfb picks itself; exports DISPLAY. Makes XVFB_LIB_TEMP, a folder for files
+# of the run.
 xvfb_start() {
+    XVFB_LIB_TEMP=$(mktemp -d)
     local size=${1:-1280x1024} number_file="$XVFB_LIB_TEMP/display"
     : > "$number_file"
     Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3> "$number_file" > /dev/null 2>&1 &
@@ -101,6 +103,12 @@ grab() {
     xwd -id "$GAME_WINDOW" -silent | convert xwd:- -depth 8 "ppm:$1"
 }
 
+# pixel_is X Y COLOUR FILE: whether the screenshot's pixel at (X, Y) is COLOUR,
+# written as ImageMagick prints it: (R,G,B).
+pixel_is() {
+    [ "$(convert "$4" -crop "1x1+$1+$2" -depth 8 txt:- | awk 'NR == 2 {print $2}')" = "$3" ]
+}
+
 # grab_until SECONDS FILE.ppm CHECK...: screenshots until CHECK FILE.ppm succeeds.
 grab_until() {
     local seconds=$1
@@ -119,6 +127,6 @@ xvfb_lib_cleanup() {
     for pid in "$GAME_PID" "${WM_PID:-}" "$XVFB_PID"; do
         [ -n "$pid" ] && kill "$pid" 2> /dev/null && wait "$pid" 2> /dev/null
     done
-    rm -rf "$XVFB_LIB_TEMP"
+    [ -z "$XVFB_LIB_TEMP" ] || rm -rf "$XVFB_LIB_TEMP"
     return 0
 }
