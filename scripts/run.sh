@@ -7,9 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh run
-cmake --preset release > /dev/null
-cmake --build --preset release --target kestravon
-game=$PWD/build/release/kestravon
+cmake --preset game > /dev/null
+cmake --build --preset game --target kestravon
+game=$PWD/build/game/kestravon
 
 . scripts/xvfb_lib.sh
 if display_answers; then
