@@ -66,6 +66,7 @@ Box CopyMoved(const PixelView& to, const PixelView& from, int x, int y, int widt
 
 // Index into a repeating pattern of the given size.
 int Wrap(std::int64_t at, int size) {
+    if (at >= 0 && at < size) return static_cast<int>(at);
     const std::int64_t r = at % size;
     return static_cast<int>(r < 0 ? r + size : r);
 }
