@@ -10,8 +10,9 @@
 // monochrome pixels are already black or white.
 //
 // PlgBlt stretches the one way the platform does by default: each destination
-// pixel whose centre lies in the parallelogram (upper and left edges in, lower
-// and right out) takes the source pixel that centre maps back into, and is left
+// pixel whose centre lies in the parallelogram (on the images of the source
+// rectangle's upper and left sides counts as in, on the other two as out) takes
+// the source pixel that centre maps back into, and is left
 // as it was when that pixel is outside the source bitmap or its mask pixel is
 // black. A mask smaller than the source rectangle repeats. An empty or negative
 // source size, or three points on one line, map nothing and fail without
@@ -48,9 +49,13 @@ void Fill(const PixelView& view, const Box& box, std::uint32_t rgb) {
 // clipped to both; returns the destination pixels written.
 Box CopyMoved(const PixelView& to, const PixelView& from, int x, int y, int width, int height,
               int srcX, int srcY) {
-    const Box wanted{x, y, x + width, y + height};
-    const Box sourceThere{x - srcX, y - srcY, x - srcX + from.width, y - srcY + from.height};
-    const Box box = Intersect(Intersect(wanted, sourceThere), Bounds(to));
+    // Clipped in destination coordinates against both bitmaps at once, in 64
+    // bits so that no offset overflows; the result lies within the destination.
+    const std::int64_t dx = std::int64_t{x} - srcX, dy = std::int64_t{y} - srcY;
+    const Box box{static_cast<int>(std::max({std::int64_t{x}, dx, std::int64_t{0}})),
+                  static_cast<int>(std::max({std::int64_t{y}, dy, std::int64_t{0}})),
+                  static_cast<int>(std::min({std::int64_t{x} + width, dx + from.width, std::int64_t{to.width}})),
+                  static_cast<int>(std::min({std::int64_t{y} + height, dy + from.height, std::int64_t{to.height}}))};
     if (box.Empty()) return {};
     const std::size_t rowBytes = static_cast<std::size_t>(box.right - box.left) * 4;
     // Rows move bottom-up when a copy within one bitmap goes down, so none is
@@ -58,7 +63,7 @@ Box CopyMoved(const PixelView& to, const PixelView& from, int x, int y, int widt
     const bool bottomUp = to.pixels == from.pixels && y > srcY;
     for (int i = 0; i < box.bottom - box.top; ++i) {
         const int row = bottomUp ? box.bottom - 1 - i : box.top + i;
-        std::memmove(to.Row(row) + box.left, from.Row(row - y + srcY) + (box.left - x + srcX),
+        std::memmove(to.Row(row) + box.left, from.Row(static_cast<int>(row - dy)) + (box.left - dx),
                      rowBytes);
     }
     return box;
@@ -193,7 +198,8 @@ BOOL WINAPI PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, in
     if (mask && (!maskData || maskData->bitsPerPixel != 1)) return FALSE;
     if (width <= 0 || height <= 0) return FALSE;
     for (int i = 0; i < 3; ++i) {
-        if (std::abs(points[i].x) > kMaxCoordinate || std::abs(points[i].y) > kMaxCoordinate) {
+        if (std::abs(std::int64_t{points[i].x}) > kMaxCoordinate ||
+            std::abs(std::int64_t{points[i].y}) > kMaxCoordinate) {
             return FALSE;
         }
     }
@@ -209,8 +215,8 @@ BOOL WINAPI PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, in
         DcTouched(dst, CopyMoved(to, from, o.x, o.y, width, height, srcX, srcY));
         return TRUE;
     }
-    // A turned copy within one bitmap reads from a snapshot, as the platform
-    // reads the whole source before it writes.
+    // A turned copy within one bitmap reads from a snapshot, so that no pixel is
+    // read after it has been written.
     std::vector<std::uint32_t> snapshot;
     PixelView source = from;
     if (from.pixels == to.pixels) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,6 +125,10 @@ TEST(PlgBltTest, ClipsToTheDestinationAndSkipsSourcePixelsOutsideTheBitmap) {
          {".......", "abc....", ".......", ".......", "......."}},
         {"turned, source past its bottom", {{{5, 1}, {5, 4}, {2, 1}}}, 0, 0, 3, 3,
          {".......", "...da..", "...eb..", "...fc..", "......."}},
+        {"moved, source offset at the end of the range", {{{0, 0}, {3, 0}, {0, 2}}},
+         std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 3, 2, Ground(7, 5)},
+        {"turned, source offset at the end of the range", {{{5, 1}, {5, 4}, {3, 1}}},
+         std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 3, 2, Ground(7, 5)},
     };
     for (const Case& c : cases) {
         const Drawn drawn = Draw(c.points, c.srcX, c.srcY, c.width, c.height);
