@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Whole-process figures of the real game on a virtual display: time from start
+# to the first title frame on the window (font caches warm and cold), CPU over
+# 10 s of the title screen and of the end screen, presents per second, peak
+# memory. Prints one table. measure.sh [RUNS]: the start-up times are medians
+# of RUNS runs (5).
+#
+# The first title frame is seen by tests/e2e/present_probe.cpp, preloaded: it
+# timestamps the first present whose pixels are a title frame. CPU times come
+# from /proc/PID/schedstat, peak memory from VmHWM in /proc/PID/status.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+runs=${1:-5}
+
+bash scripts/setup.sh run
+cmake --preset release > /dev/null
+cmake --build --preset release --target kestravon present_probe > /dev/null
+game=$PWD/build/release/kestravon
+probe=$PWD/build/release/tests/e2e/libpresent_probe.so
+
+. scripts/xvfb_lib.sh
+trap xvfb_lib_cleanup EXIT
+xvfb_start
+log="$XVFB_LIB_TEMP/probe.log"
+
+probe_says() { grep -q "^$1 " "$log"; }
+probe_value() { awk -v what="$1" '$1 == what {print $2; exit}' "$log"; }
+
+# Nanoseconds the process has run on a CPU.
+cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }
+
+# cpu_percent PID SECONDS: the share of one core PID and Xvfb used over SECONDS.
+cpu_percent() {
+    local pid=$1 seconds=$2 game0 xvfb0 wall0 game1 xvfb1 wall1
+    game0=$(cpu_ns "$pid") xvfb0=$(cpu_ns "$XVFB_PID") wall0=$(date +%s%N)
+    sleep "$seconds"
+    game1=$(cpu_ns "$pid") xvfb1=$(cpu_ns "$XVFB_PID") wall1=$(date +%s%N)
+    awk -v g=$((game1 - game0)) -v x=$((xvfb1 - xvfb0)) -v w=$((wall1 - wall0)) \
+        'BEGIN {printf "%.1f %.1f\n", 100 * g / w, 100 * x / w}'
+}
+
+# start_probed [ENV=VALUE...]: starts the game under the probe with a fresh log.
+start_probed() {
+    : > "$log"
+    game_start "$game" assets LD_PRELOAD="$probe" PRESENT_PROBE_LOG="$log" "$@"
+}
+
+stop_game() {
+    kill -TERM "$GAME_PID"
+    game_end 5 || { echo "the game did not end on SIGTERM" >&2; exit 1; }
+    [ "$GAME_STATUS" -eq 0 ] || { echo "the game ended with exit code $GAME_STATUS" >&2; exit 1; }
+}
+
+# startup_ms [ENV=VALUE...]: milliseconds from starting the game to its first
+# title frame on the window.
+startup_ms() {
+    local started
+    started=$(date +%s%N)
+    start_probed "$@"
+    wait_for 20 probe_says title || { echo "no title frame was presented" >&2; exit 1; }
+    echo $(( ($(probe_value title) - started) / 1000000 ))
+    stop_game
+}
+
+median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+
+# A font configuration like the system's whose only cache is an empty folder.
+cold_fonts() {
+    local folder
+    folder=$(mktemp -d "$XVFB_LIB_TEMP/fonts.XXXXXX")
+    mkdir "$folder/cache" "$folder/xdg"
+    cat > "$folder/fonts.conf" <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts</dir>
+  <dir>/usr/local/share/fonts</dir>
+  <include ignore_missing="yes">/etc/fonts/conf.d</include>
+  <cachedir>$folder/cache</cachedir>
+</fontconfig>
+EOF
+    echo "FONTCONFIG_FILE=$folder/fonts.conf XDG_CACHE_HOME=$folder/xdg"
+}
+
+echo "Measuring on the virtual display $DISPLAY ($runs runs each for the start-up)."
+startup_ms > /dev/null
+warm=$(for _ in $(seq "$runs"); do startup_ms; done | median)
+cold=$(for _ in $(seq "$runs"); do startup_ms $(cold_fonts); done | median)
+
+start_probed
+wait_for 20 probe_says title || { echo "no title frame was presented" >&2; exit 1; }
+sleep 1
+read -r title_cpu title_xvfb <<< "$(cpu_percent "$GAME_PID" 10)"
+type_keys t o m b l o space
+wait_for 10 probe_says end || { echo "the end screen was not presented" >&2; exit 1; }
+sleep 1
+read -r end_cpu end_xvfb <<< "$(cpu_percent "$GAME_PID" 10)"
+peak_kb=$(awk '/^VmHWM/ {print $2}' "/proc/$GAME_PID/status")
+stop_game
+read -r presents first last <<< "$(awk '$1 == "presents" {print $2, $3, $4}' "$log")"
+
+awk -v warm="$warm" -v cold="$cold" -v tc="$title_cpu" -v tx="$title_xvfb" -v ec="$end_cpu" \
+    -v ex="$end_xvfb" -v n="$presents" -v first="$first" -v last="$last" -v peak="$peak_kb" 'BEGIN {
+    row = "%-46s %12s   %s\n"
+    printf row, "figure", "value", "aim"
+    printf row, "start to first title frame, fonts cached", warm " ms", "<= 150 ms"
+    printf row, "start to first title frame, font cache empty", cold " ms", ""
+    printf row, "CPU, 10 s of the title screen", tc " %", "<= 3 % of a core"
+    printf row, "CPU, 10 s of the end screen", ec " %", "<= 3 % of a core"
+    printf row, "Xvfb CPU, title screen / end screen", tx " / " ex " %", ""
+    printf row, "presents per second over the run", sprintf("%.1f", (n - 1) * 1e9 / (last - first)), "100"
+    printf row, "peak memory (VmHWM)", sprintf("%.1f MB", peak / 1024), ""
+}'
