@@ -7,6 +7,7 @@
 // Prints each failed fact with where it failed, and exits 1 when one failed, 2
 // when a file cannot be read. With -q it prints nothing.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -128,6 +129,12 @@ void Frame(const Image& image, const std::string& fact, Area outer, Area inner) 
 bool Neutral(Rgb c) { return c.r == c.g && c.g == c.b; }
 bool Dark(Rgb c) { return c.r < 128 && c.g < 128 && c.b < 128; }
 
+// Orange darkened towards black, as black text blends into it.
+bool OrangeShade(Rgb c) {
+    const double k = c.r / 255.0;
+    return std::abs(c.g - kOrange.g * k) <= 2 && std::abs(c.b - kOrange.b * k) <= 2;
+}
+
 // Bar fill width for each number of letters entered.
 constexpr int kFillWidth[7] = {5, 77, 158, 235, 317, 398, 480};
 
@@ -156,18 +163,19 @@ void CheckTitle(const Image& image, int step) {
     Some(image, "white text under the box", {60, 322, 420, 358}, [](Rgb c) { return c == kWhite; });
 
     // Bar: 480 x 40 at (60, 360), two-pixel black frame, filled from its left
-    // edge in orange. The completion line at step 6 covers the fill below row 365.
+    // edge in orange. At step 6 the black completion line lies on the fill.
     Frame(image, "bar frame", {60, 360, 540, 400}, {62, 362, 538, 398});
     const int fillEnd = std::min(60 + kFillWidth[step], 538);
-    const int fillBottom = step == 6 ? 366 : 398;
-    auto orange = [](Rgb c) { return c == kOrange; };
-    Every(image, "bar fill orange to x " + std::to_string(fillEnd - 1), {62, 362, fillEnd, fillBottom}, orange);
-    if (fillEnd < 538) {
+    const Area fill{62, 362, fillEnd, 398};
+    if (step < 6) {
+        Every(image, "bar fill orange to x " + std::to_string(fillEnd - 1), fill, [](Rgb c) { return c == kOrange; });
         Every(image, "bar not orange from x " + std::to_string(fillEnd), {fillEnd, 362, 538, 398},
               [](Rgb c) { return !(c == kOrange); });
-    }
-    if (step == 6) {
-        Some(image, "completion line on the bar", {65, 366, 530, 398}, Dark);
+    } else {
+        Every(image, "bar fill orange or the completion line's shades of it", fill, OrangeShade);
+        Some(image, "completion line on the bar", {65, 362, 538, 398}, Dark);
+        Every(image, "bar fill orange above the completion line", {62, 362, 538, 366},
+              [](Rgb c) { return c == kOrange; });
     }
 }
 
