@@ -38,7 +38,7 @@ screen() {
 xvfb_start
 echo "No display answers here: playing the game on the virtual display $DISPLAY."
 game_start "$game" assets
-game_window
+game_window || { echo "The game's window did not appear." >&2; exit 1; }
 screen step0 63 380 "$orange"
 type_keys t o m
 screen step3 294 380 "$orange"
