@@ -13,10 +13,13 @@ cd "$(dirname "$0")/.."
 
 runs=${1:-5}
 
-bash scripts/setup.sh run
+bash scripts/setup.sh test
+# The game as scripts/run.sh builds it; the probe is built with the tests.
+cmake --preset game > /dev/null
+cmake --build --preset game --target kestravon > /dev/null
 cmake --preset release > /dev/null
-cmake --build --preset release --target kestravon present_probe > /dev/null
-game=$PWD/build/release/kestravon
+cmake --build --preset release --target present_probe > /dev/null
+game=$PWD/build/game/kestravon
 probe=$PWD/build/release/tests/e2e/libpresent_probe.so
 
 . scripts/xvfb_lib.sh
