@@ -39,6 +39,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -61,13 +62,16 @@ constexpr std::uint32_t kCellBackground = 0xFFFFFF;
 constexpr COLORREF kInvalidColour = 0xFFFFFFFF;
 constexpr const char* kJapaneseFallback = "Noto Sans CJK JP";
 
-// A run of pixels in one row of a glyph that are all fully covered, or all
-// partly; pixels with no coverage lie in no run.
-struct Run {
+// A stretch of one glyph row, filled with the text colour where every pixel
+// is fully covered, else blended pixel by pixel; a blended span may hold
+// pixels with no coverage, which blending leaves as they were. Pixels in no
+// span have no coverage.
+struct Span {
     int row;
     int start;
     int length;
     bool solid;
+    std::uint32_t coverage;  // a blended span's first word in Glyph::coverage
 };
 
 struct Glyph {
@@ -76,10 +80,11 @@ struct Glyph {
     int width = 0;
     int rows = 0;
     int advance = 0;
-    std::vector<std::uint8_t> coverage;  // rows of width bytes
-    // Painting by runs skips the empty pixels and fills the solid ones without
-    // a decision per pixel.
-    std::vector<Run> runs;
+    std::vector<Span> spans;
+    // For each pixel of the blended spans, its coverage in each channel's byte
+    // of a pixel word; the fourth byte is 255 where there is coverage, so that
+    // a drawn pixel's top byte comes out 0.
+    std::vector<std::uint32_t> coverage;
 };
 
 }  // namespace
@@ -272,6 +277,51 @@ const FontSize& FontOf(const DcData& dc) {
     return font && font->size ? *font->size : DefaultFont();
 }
 
+// Fully covered stretches at least kMinFill pixels long are filled; shorter
+// ones, and blank stretches shorter than kMinGap, cost less blended with their
+// neighbours than painted apart.
+constexpr int kMinFill = 8;
+constexpr int kMinGap = 4;
+
+int StretchEnd(const std::uint8_t* row, int x, int width, std::uint8_t value) {
+    while (x < width && row[x] == value) ++x;
+    return x;
+}
+
+void AddSpans(Glyph& glyph, int r, const std::uint8_t* row) {
+    const int width = glyph.width;
+    for (int x = StretchEnd(row, 0, width, 0); x < width; x = StretchEnd(row, x, width, 0)) {
+        const int solid = StretchEnd(row, x, width, 255);
+        if (solid - x >= kMinFill) {
+            glyph.spans.push_back({r, x, solid - x, true, 0});
+            x = solid;
+            continue;
+        }
+        const int begin = x;
+        int end = x;  // past the last covered pixel taken in
+        while (x < width) {
+            if (row[x] == 0) {
+                const int blank = StretchEnd(row, x, width, 0);
+                if (blank - x >= kMinGap || blank == width) break;
+                x = blank;
+            } else if (row[x] == 255) {
+                const int fill = StretchEnd(row, x, width, 255);
+                if (fill - x >= kMinFill) break;
+                x = end = fill;
+            } else {
+                x = end = x + 1;
+            }
+        }
+        // Blending goes four pixels at a time, so the span is padded with
+        // pixels of no coverage to a multiple of four, past the ink if need be.
+        const int length = (end - begin + 3) / 4 * 4;
+        glyph.spans.push_back({r, begin, length, false, static_cast<std::uint32_t>(glyph.coverage.size())});
+        for (int i = begin; i < end; ++i) glyph.coverage.push_back(row[i] ? row[i] * 0x010101u | 0xFF000000u : 0);
+        glyph.coverage.resize(glyph.coverage.size() + static_cast<std::size_t>(length - (end - begin)), 0);
+        x = end;
+    }
+}
+
 void Render(const FontSize& font, char32_t code, Glyph& glyph) {
     FT_Face face = font.face;
     const FT_UInt index = code == kNoCharacter ? 0 : FT_Get_Char_Index(face, code);
@@ -287,24 +337,9 @@ void Render(const FontSize& font, char32_t code, Glyph& glyph) {
     glyph.top = font.ascent - slot->bitmap_top;
     glyph.width = static_cast<int>(bitmap.width);
     glyph.rows = static_cast<int>(bitmap.rows);
-    glyph.coverage.resize(static_cast<std::size_t>(glyph.width) * static_cast<std::size_t>(glyph.rows));
     const unsigned char* top =
         bitmap.pitch >= 0 ? bitmap.buffer : bitmap.buffer - static_cast<std::ptrdiff_t>(bitmap.pitch) * (glyph.rows - 1);
-    for (int r = 0; r < glyph.rows; ++r) {
-        std::uint8_t* row = glyph.coverage.data() + static_cast<std::size_t>(r) * glyph.width;
-        std::memcpy(row, top + static_cast<std::ptrdiff_t>(r) * bitmap.pitch, static_cast<std::size_t>(glyph.width));
-        for (int start = 0; start < glyph.width;) {
-            if (row[start] == 0) {
-                ++start;
-                continue;
-            }
-            const bool solid = row[start] == 255;
-            int end = start + 1;
-            while (end < glyph.width && row[end] != 0 && (row[end] == 255) == solid) ++end;
-            glyph.runs.push_back({r, start, end - start, solid});
-            start = end;
-        }
-    }
+    for (int r = 0; r < glyph.rows; ++r) AddSpans(glyph, r, top + static_cast<std::ptrdiff_t>(r) * bitmap.pitch);
 }
 
 const Glyph& GlyphOf(const FontSize& font, char32_t code) {
@@ -313,21 +348,54 @@ const Glyph& GlyphOf(const FontSize& font, char32_t code) {
     return entry->second;
 }
 
-// x / 255 for x up to 255 * 255, by multiplication.
-constexpr std::uint32_t Div255(std::uint32_t x) { return x * 0x8081u >> 23; }
+// Four pixels' channels, and their coverages, widened to 16-bit lanes: GCC's
+// and clang's vector types, which become SSE2 or NEON instructions.
+using Bytes = std::uint8_t __attribute__((vector_size(16)));
+using Lanes = std::uint16_t __attribute__((vector_size(16)));
+using SignedLanes = std::int16_t __attribute__((vector_size(16)));
 
-// out = dst + (colour - dst) * coverage / 255, channel by channel, the
-// quotient truncated toward zero. Which way a channel moves hardly ever
-// changes within one text, so the branch predicts well.
-std::uint32_t Blend(std::uint32_t dst, std::uint32_t colour, std::uint32_t coverage) {
-    std::uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const std::uint32_t d = dst >> shift & 0xFF;
-        const std::uint32_t c = colour >> shift & 0xFF;
-        const std::uint32_t channel = c >= d ? d + Div255((c - d) * coverage) : d - Div255((d - c) * coverage);
-        out |= channel << shift;
-    }
-    return out;
+// out = d + (c - d) * a / 255 in each lane, the quotient truncated toward
+// zero: a 0 keeps d, a 255 gives c. |c - d| * a fits a lane, and for x up to
+// 255 * 255, x / 255 is (x + x / 256 + 1) / 256.
+Lanes BlendLanes(Lanes d, Lanes c, Lanes a) {
+    const Lanes diff = c - d;
+    // All ones where the colour lies below the pixel.
+    const Lanes down = std::bit_cast<Lanes>(std::bit_cast<SignedLanes>(diff) >> 15);
+    const Lanes x = ((diff ^ down) - down) * a;
+    const Lanes share = (x + (x >> 8) + 1) >> 8;
+    return d + ((share ^ down) - down);
+}
+
+void Blend4(std::uint32_t* pixels, const std::uint32_t* coverage, Lanes colour) {
+    Bytes p;
+    Bytes a;
+    std::memcpy(&p, pixels, sizeof p);
+    std::memcpy(&a, coverage, sizeof a);
+    const Bytes zero{};
+    const Lanes low = BlendLanes(
+        std::bit_cast<Lanes>(__builtin_shufflevector(p, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23)),
+        colour,
+        std::bit_cast<Lanes>(__builtin_shufflevector(a, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23)));
+    const Lanes high = BlendLanes(
+        std::bit_cast<Lanes>(__builtin_shufflevector(p, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31)),
+        colour,
+        std::bit_cast<Lanes>(__builtin_shufflevector(a, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31)));
+    p = __builtin_shufflevector(std::bit_cast<Bytes>(low), std::bit_cast<Bytes>(high), 0, 2, 4, 6, 8, 10, 12, 14, 16,
+                                18, 20, 22, 24, 26, 28, 30);
+    std::memcpy(pixels, &p, sizeof p);
+}
+
+void BlendSpan(std::uint32_t* pixels, const std::uint32_t* coverage, int count, Lanes colour) {
+    int i = 0;
+    for (; i + 4 <= count; i += 4) Blend4(pixels + i, coverage + i, colour);
+    if (i == count) return;
+    // The last one to three pixels go through a copy, so nothing past the span is touched.
+    std::uint32_t tail[4] = {};
+    std::uint32_t tailCoverage[4] = {};
+    std::copy(pixels + i, pixels + count, tail);
+    std::copy(coverage + i, coverage + count, tailCoverage);
+    Blend4(tail, tailCoverage, colour);
+    std::copy(tail, tail + (count - i), pixels + i);
 }
 
 Box Union(const Box& a, const Box& b) {
@@ -355,21 +423,23 @@ Box Paint(const PixelView& view, std::int64_t x, std::int64_t y, const Glyph& gl
     if (box.Empty()) return box;
     // Within the clipped box, offsets from the glyph's corner fit an int.
     const int clipLeft = static_cast<int>(box.left - left);
-    const int clipRight = static_cast<int>(box.right - left);
+    // A blended span's padding may reach past the glyph's box, not past the view.
+    const int clipRight = static_cast<int>(std::min<std::int64_t>(view.width - left, glyph.width + 3));
     const int clipTop = static_cast<int>(box.top - top);
     const int clipBottom = static_cast<int>(box.bottom - top);
-    for (const Run& run : glyph.runs) {
-        if (run.row < clipTop || run.row >= clipBottom) continue;
-        const int from = std::max(run.start, clipLeft);
-        const int to = std::min(run.start + run.length, clipRight);
+    const std::uint16_t blue = rgb & 0xFF, green = rgb >> 8 & 0xFF, red = rgb >> 16 & 0xFF;
+    const Lanes colour{blue, green, red, 0, blue, green, red, 0};
+    for (const Span& span : glyph.spans) {
+        if (span.row < clipTop || span.row >= clipBottom) continue;
+        const int from = std::max(span.start, clipLeft);
+        const int to = std::min(span.start + span.length, clipRight);
         if (from >= to) continue;
-        std::uint32_t* pixels = view.Row(static_cast<int>(top + run.row)) + (left + from);
-        if (run.solid) {
+        std::uint32_t* pixels = view.Row(static_cast<int>(top + span.row)) + (left + from);
+        if (span.solid) {
             std::fill(pixels, pixels + (to - from), rgb);
-            continue;
+        } else {
+            BlendSpan(pixels, glyph.coverage.data() + span.coverage + (from - span.start), to - from, colour);
         }
-        const std::uint8_t* coverage = glyph.coverage.data() + static_cast<std::size_t>(run.row) * glyph.width + from;
-        for (int i = 0; i < to - from; ++i) pixels[i] = Blend(pixels[i], rgb, coverage[i]);
     }
     return box;
 }

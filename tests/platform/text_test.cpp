@@ -190,37 +190,52 @@ TEST(FontMetrics, HeightIsTheCellAndTheBaselineSitsAtTheAscent) {
     }
 }
 
-// FreeType's own advances for the face the layer should land on, hinted at the
-// size that makes an 80-pixel cell.
-int NotoAdvances(std::string_view text, int cellHeight) {
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Noto Sans CJK JP:bold:lang=ja"));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    FcChar8* file = nullptr;
-    FcChar8* family = nullptr;
-    int index = 0;
-    EXPECT_EQ(FcPatternGetString(match, FC_FILE, 0, &file), FcResultMatch);
-    FcPatternGetInteger(match, FC_INDEX, 0, &index);
-    FcPatternGetString(match, FC_FAMILY, 0, &family);
-    EXPECT_STREQ(reinterpret_cast<const char*>(family), "Noto Sans CJK JP") << "fonts-noto-cjk is installed";
+// The face the layer should land on, opened by FreeType itself at the size
+// that makes the given cell height.
+class NotoFace {
+public:
+    explicit NotoFace(int cellHeight) {
+        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Noto Sans CJK JP:bold:lang=ja"));
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcPatternDestroy(pattern);
+        FcChar8* file = nullptr;
+        FcChar8* family = nullptr;
+        int index = 0;
+        EXPECT_EQ(FcPatternGetString(match, FC_FILE, 0, &file), FcResultMatch);
+        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        FcPatternGetString(match, FC_FAMILY, 0, &family);
+        EXPECT_STREQ(reinterpret_cast<const char*>(family), "Noto Sans CJK JP") << "fonts-noto-cjk is installed";
 
-    FT_Library library;
-    FT_Init_FreeType(&library);
-    FT_Face face;
-    EXPECT_EQ(FT_New_Face(library, reinterpret_cast<const char*>(file), index, &face), 0);
-    FcPatternDestroy(match);
-    const double ppem = cellHeight * 1000.0 / (1160 + 288);
-    FT_Set_Char_Size(face, 0, std::lround(ppem * 64), 72, 72);
+        FT_Init_FreeType(&library_);
+        EXPECT_EQ(FT_New_Face(library_, reinterpret_cast<const char*>(file), index, &face), 0);
+        FcPatternDestroy(match);
+        const double ppem = cellHeight * 1000.0 / (1160 + 288);
+        FT_Set_Char_Size(face, 0, std::lround(ppem * 64), 72, 72);
+    }
+    ~NotoFace() {
+        FT_Done_Face(face);
+        FT_Done_FreeType(library_);
+    }
+    NotoFace(const NotoFace&) = delete;
+    NotoFace& operator=(const NotoFace&) = delete;
+
+    FT_Face face = nullptr;
+
+private:
+    FT_Library library_ = nullptr;
+};
+
+// FreeType's own advances, hinted, for a text in the face at that cell height.
+int NotoAdvances(std::string_view text, int cellHeight) {
+    const NotoFace noto(cellHeight);
     int width = 0;
     for (const char c : text) {
-        FT_Load_Char(face, static_cast<unsigned char>(c), FT_LOAD_DEFAULT);
-        width += static_cast<int>((face->glyph->advance.x + 32) >> 6);
+        FT_Load_Char(noto.face, static_cast<unsigned char>(c), FT_LOAD_DEFAULT);
+        width += static_cast<int>((noto.face->glyph->advance.x + 32) >> 6);
     }
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
     return width;
 }
 
@@ -300,6 +315,88 @@ TEST(TextOut, CoverageBlendsEachPixelTowardsTheTextColour) {
     }
     EXPECT_GT(solid, 1000) << "fully covered pixels take exactly the text colour";
     EXPECT_GT(partial, 100) << "edges are antialiased";
+}
+
+// The grey levels inside a box of an image, rows top-down.
+using Grey = std::vector<std::vector<int>>;
+
+// The smallest part of a grey image that holds all its non-zero levels.
+Grey Trimmed(const Grey& grey) {
+    int top = INT_MAX, bottom = INT_MIN, left = INT_MAX, right = INT_MIN;
+    for (int y = 0; y < static_cast<int>(grey.size()); ++y) {
+        for (int x = 0; x < static_cast<int>(grey[y].size()); ++x) {
+            if (!grey[y][x]) continue;
+            top = std::min(top, y);
+            bottom = std::max(bottom, y + 1);
+            left = std::min(left, x);
+            right = std::max(right, x + 1);
+        }
+    }
+    Grey trimmed;
+    for (int y = top; y < bottom; ++y) trimmed.emplace_back(grey[y].begin() + left, grey[y].begin() + right);
+    return trimmed;
+}
+
+// White over black draws each pixel's coverage as its grey level, in all three
+// channels: that must be FreeType's own rendering of the glyph, level for level.
+TEST(TextOut, GreyLevelsAreTheFacesOwnCoverage) {
+    for (const int height : {80, 25}) {
+        const NotoFace noto(height);
+        for (const char letter : "VELDRAKE%*"sv) {
+            TextCanvas canvas(200, 200, 0, MakeFont(height));
+            canvas.Text(50, 50, std::string_view(&letter, 1), kWhiteText);
+            const layer::PixelView v = canvas.View();
+            Grey drawn(static_cast<std::size_t>(v.height));
+            for (int y = 0; y < v.height; ++y) {
+                for (int x = 0; x < v.width; ++x) {
+                    const std::uint32_t p = v.Row(y)[x];
+                    EXPECT_EQ(p, (p & 0xFF) * 0x010101u) << letter << " at " << x << ", " << y;
+                    drawn[y].push_back(static_cast<int>(p & 0xFF));
+                }
+            }
+            FT_Load_Char(noto.face, static_cast<unsigned char>(letter), FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP);
+            FT_Render_Glyph(noto.face->glyph, FT_RENDER_MODE_NORMAL);
+            const FT_Bitmap& bitmap = noto.face->glyph->bitmap;
+            Grey rendered(bitmap.rows);
+            for (unsigned y = 0; y < bitmap.rows; ++y)
+                for (unsigned x = 0; x < bitmap.width; ++x) rendered[y].push_back(bitmap.buffer[y * bitmap.pitch + x]);
+            EXPECT_EQ(Trimmed(drawn), Trimmed(rendered)) << letter << " at height " << height;
+        }
+    }
+}
+
+// White over black draws each pixel's coverage as its grey level. Every colour
+// over noise must then come out as that coverage's blend, pixel for pixel, and
+// every pixel without coverage must stay as it was.
+TEST(TextOut, EveryColourBlendsByEachPixelsOwnCoverage) {
+    constexpr int kWidth = 460;
+    constexpr int kHeight = 100;
+    TextCanvas grey(kWidth, kHeight, 0, MakeFont(80));
+    grey.Text(5, 5, "VELDRAKE"sv, kWhiteText);
+    const std::vector<std::uint32_t> coverage = grey.Pixels();
+    std::mt19937 random(35);
+    for (const COLORREF colour : {COLORREF{0x277FFF}, kWhiteText, kBlack, kRedText, COLORREF{0x808080}}) {
+        TextCanvas canvas(kWidth, kHeight, 0, MakeFont(80));
+        const layer::PixelView v = canvas.View();
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) v.Row(y)[x] = random() & 0xFFFFFF;
+        const std::vector<std::uint32_t> before = canvas.Pixels();
+        canvas.Text(5, 5, "VELDRAKE"sv, colour);
+        const std::vector<std::uint32_t> after = canvas.Pixels();
+        const std::uint32_t rgb = layer::Rgb(colour);
+        int wrong = 0;
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            const int a = static_cast<int>(coverage[i] & 0xFF);
+            std::uint32_t expected = 0;
+            for (int shift = 0; shift <= 16; shift += 8) {
+                const int d = static_cast<int>(before[i] >> shift & 0xFF);
+                const int c = static_cast<int>(rgb >> shift & 0xFF);
+                expected |= static_cast<std::uint32_t>(d + (c - d) * a / 255) << shift;
+            }
+            wrong += after[i] != expected;
+        }
+        EXPECT_EQ(wrong, 0) << "colour " << std::hex << colour;
+    }
 }
 
 TEST(TextOut, ClipsToTheTargetLikeAWindowOntoALargerOne) {
