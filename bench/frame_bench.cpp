@@ -131,7 +131,7 @@ void RunBenchmarks(int tick) {
     if (tick != kBenchTick) return;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    layer::testing::CloseWindow();
+    layer::testing::RequestClose();
 }
 
 }  // namespace

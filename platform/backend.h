@@ -30,9 +30,9 @@ struct Event {
 };
 
 // Makes the window, hidden, with the given outer size at the given position.
-bool OpenWindow(const char* title, int x, int y, int width, int height);
-void ShowWindow();
-void CloseWindow();
+bool Open(const char* title, int x, int y, int width, int height);
+void Show();
+void Close();
 
 // The client area's pixels; valid until the next event is taken.
 PixelView Pixels();

@@ -43,7 +43,7 @@ void Queue(backend::Event event) { s.events.push_back(event); }
 
 namespace backend {
 
-bool OpenWindow(const char*, int, int, int width, int height) {
+bool Open(const char*, int, int, int width, int height) {
     if (s.open || width <= 0 || height <= 0) return false;
     s.open = true;
     s.ticks = 0;
@@ -54,9 +54,9 @@ bool OpenWindow(const char*, int, int, int width, int height) {
     return true;
 }
 
-void ShowWindow() {}
+void Show() {}
 
-void CloseWindow() { s.open = false; }
+void Close() { s.open = false; }
 
 PixelView Pixels() {
     if (!s.open) return {};
@@ -107,7 +107,7 @@ void PressKey(int virtualKey) { s.keys.set(static_cast<std::size_t>(virtualKey &
 void ReleaseKey(int virtualKey) { s.keys.reset(static_cast<std::size_t>(virtualKey & 0xFF)); }
 void ReleaseAllKeys() { s.keys.reset(); }
 
-void CloseWindow() { Queue(backend::Event{backend::Event::Kind::Close}); }
+void RequestClose() { Queue(backend::Event{backend::Event::Kind::Close}); }
 
 void Elapse(int milliseconds) { s.now += static_cast<std::uint64_t>(milliseconds); }
 

@@ -96,7 +96,7 @@ bool Destroyed(const SDL_SysWMmsg* msg) {
            msg->msg.x11.event.xdestroywindow.window == s.xWindow;
 }
 
-// Undoes OpenWindow, also when it stopped half-way.
+// Undoes Open, also when it stopped half-way.
 void Stop() {
     if (s.window) SDL_DestroyWindow(s.window);
     SDL_Quit();
@@ -180,7 +180,7 @@ bool Translate(const SDL_Event& e, Event& event) {
 
 }  // namespace
 
-bool OpenWindow(const char* title, int x, int y, int width, int height) {
+bool Open(const char* title, int x, int y, int width, int height) {
     if (s.window || width <= 0 || height <= 0) return false;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Installed before SDL starts: SDL's own handler passes errors on to it,
@@ -211,13 +211,13 @@ bool OpenWindow(const char* title, int x, int y, int width, int height) {
     return true;
 }
 
-void ShowWindow() {
+void Show() {
     if (!s.window) return;
     SDL_ShowWindow(s.window);
     TakeSurface();
 }
 
-void CloseWindow() {
+void Close() {
     if (s.window) Stop();
 }
 

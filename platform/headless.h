@@ -24,7 +24,7 @@ void ReleaseKey(int virtualKey);
 void ReleaseAllKeys();
 
 // Asks the window to close, as its close box does.
-void CloseWindow();
+void RequestClose();
 // Lets virtual time pass, as a slow frame would.
 void Elapse(int milliseconds);
 // A key event in the window's queue (keyboard messages), apart from the key state.

@@ -102,7 +102,7 @@ void Destroy(HWND window) {
     s.windows.Remove(window);
     if (s.main == window) {
         s.main = nullptr;
-        backend::CloseWindow();
+        backend::Close();
     }
 }
 
@@ -232,7 +232,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
     if (Injected(Fault::CreateWindowExA)) return nullptr;
     const WindowClass* c = FindClass(className);
     if (!c || parent || s.main) return nullptr;
-    if (!backend::OpenWindow(windowName ? windowName : "", x, y, width, height)) return nullptr;
+    if (!backend::Open(windowName ? windowName : "", x, y, width, height)) return nullptr;
     const HWND window = static_cast<HWND>(s.windows.Add(
         Window{c->fields.lpfnWndProc, c->fields.style, c->fields.hbrBackground, {}, false, {}, 0}));
     s.main = window;
@@ -245,7 +245,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
 
 BOOL WINAPI ShowWindow(HWND window, int showCommand) {
     if (!WindowExists(window) || window != s.main || showCommand == SW_HIDE) return FALSE;
-    backend::ShowWindow();
+    backend::Show();
     InvalidateAll(window);
     return FALSE;
 }

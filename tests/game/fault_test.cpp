@@ -59,7 +59,7 @@ void Script(int tick) {
         if ((tick - 3) % 4 == 0) layer::testing::PressKey(kKeys[key]);
         if ((tick - 3) % 4 == 2) layer::testing::ReleaseKey(kKeys[key]);
     }
-    if (tick == 40) layer::testing::CloseWindow();
+    if (tick == 40) layer::testing::RequestClose();
 }
 
 TEST(Faults, GameRunsOnExitsZeroAndLeaksNothing) {

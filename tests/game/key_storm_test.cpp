@@ -65,7 +65,7 @@ void Shake(int percent) {
 void Fail(const std::string& what) {
     ADD_FAILURE() << what << "\n  sequence seed " << Seed() << " (replay with KESTRAVON_STORM_SEED=" << Seed()
                   << "), keys by tick:" << g.log.str();
-    layer::testing::CloseWindow();
+    layer::testing::RequestClose();
 }
 
 // Before every key-state read: sometimes a key changes between two polls.
@@ -134,7 +134,7 @@ void OnTick(int tick) {
         if (::testing::Test::HasFailure()) return;
         if (--g.ticksLeft == 0) {
             if (++g.index == g.sequences) {
-                layer::testing::CloseWindow();
+                layer::testing::RequestClose();
                 return;
             }
             StartSequence();

@@ -56,7 +56,7 @@ TEST(Program, FirstTickPresentsTheBufferUntouchedAndDrawsNothing) {
                           EXPECT_EQ(g_accessStep, 0);
                           EXPECT_EQ(polls, 0);
                           EXPECT_EQ(g_font, nullptr) << "no title frame yet";
-                          layer::testing::CloseWindow();
+                          layer::testing::RequestClose();
                       }
                   });
                   layer::testing::RunProgram();
@@ -74,7 +74,7 @@ TEST(Program, TitleSceneFirstRunsOnTickTwo) {
                       if (tick == 3) {
                           EXPECT_EQ(firstPollTick, 2);
                           EXPECT_NE(g_font, nullptr);
-                          layer::testing::CloseWindow();
+                          layer::testing::RequestClose();
                       }
                   });
                   layer::testing::RunProgram();
@@ -99,7 +99,7 @@ TEST(Program, UnknownScenesDrawNothingAndStillPresent) {
                               EXPECT_EQ(Grab(), before);
                               EXPECT_EQ(layer::testing::Presents(), presents + 3);
                               EXPECT_EQ(g_scene, s_scene);
-                              layer::testing::CloseWindow();
+                              layer::testing::RequestClose();
                           }
                       });
                       InAssets();
@@ -137,7 +137,7 @@ TEST(Program, EndScreenCoversExactly1024By600AndKeepsTheMargins) {
                           EXPECT_EQ(At(end, 0, 599), 0u);
                           EXPECT_EQ(At(end, 1023, 0), 0u);
                       }
-                      if (tick == 10) layer::testing::CloseWindow();
+                      if (tick == 10) layer::testing::RequestClose();
                   });
                   InAssets();
                   layer::testing::RunProgram();
@@ -149,7 +149,7 @@ TEST(Program, ClosingEndsWithExitCodeZeroAndReleasesEverything) {
     EXPECT_EQ(RunScenario([] {
                   g_checkFadeAtTheEnd = true;
                   layer::testing::OnTick([](int tick) {
-                      if (tick == 6) layer::testing::CloseWindow();
+                      if (tick == 6) layer::testing::RequestClose();
                   });
                   AfterWinMain([] {
                       if (layer::testing::LiveObjects() != 0 || layer::testing::Ticks() != 6) _exit(103);
@@ -190,7 +190,7 @@ TEST(Program, MouseInputChangesNothing) {
                           EXPECT_EQ(Grab(), before);
                           EXPECT_EQ(g_scene, SceneTitle);
                           EXPECT_EQ(g_accessStep, 0);
-                          layer::testing::CloseWindow();
+                          layer::testing::RequestClose();
                       }
                   });
                   InAssets();

@@ -115,7 +115,7 @@ TEST(TitleScreen, AccessCodeEntryTickByTick) {
                     EXPECT_EQ(g_scene, done.scene) << s.name << ", title tick " << tick - 2 << " (" << done.keys << ")";
                 }
                 if (tick >= 2 && tick - 2 < n) Apply(s.ticks[tick - 2].keys);
-                if (tick - 2 == n) layer::testing::CloseWindow();
+                if (tick - 2 == n) layer::testing::RequestClose();
             });
             ASSERT_EQ(chdir(KESTRAVON_ASSETS_DIR), 0);
             layer::testing::RunProgram();
@@ -208,7 +208,7 @@ TEST(TitleScreen, FramesShowEachStep) {
                           if (step == 0) { EXPECT_LT(WhiteInkBottom(f), 355); }
                           if (step > 0) { EXPECT_GE(WhiteInkBottom(f), 355); }
                           if (step < 6) layer::testing::PressKey(kCode[step]);
-                          if (step == 6) layer::testing::CloseWindow();
+                          if (step == 6) layer::testing::RequestClose();
                       }
                       if (tick >= 4 && tick % 2 == 0) layer::testing::ReleaseAllKeys();
                   });
@@ -250,7 +250,7 @@ TEST(TitleScreen, SpaceTickPresentsATitleFrameThenTheEndScreenFollows) {
                           for (int y = 0; y < kScreenHeight; ++y)
                               for (int x = 0; x < kScreenWidth; ++x)
                                   if (x >= 1024 || y >= 600) { ASSERT_EQ(At(end, x, y), At(spaceFrame, x, y)); }
-                          layer::testing::CloseWindow();
+                          layer::testing::RequestClose();
                       }
                   });
                   ASSERT_EQ(chdir(KESTRAVON_ASSETS_DIR), 0);

@@ -121,7 +121,7 @@ TEST_F(WindowTest, CreateSendsWmCreateDuringTheCallAndTicksComeOnlyFromTheLoop) 
     EXPECT_EQ(g_ticks, 0);
 
     layer::testing::OnTick([](int tick) {
-        if (tick == 4) layer::testing::CloseWindow();
+        if (tick == 4) layer::testing::RequestClose();
     });
     EXPECT_EQ(Loop(), 7);
     EXPECT_EQ(g_ticks, 3) << "the tick announced with the close request does not run";
@@ -140,7 +140,7 @@ TEST_F(WindowTest, DefaultPaintFillsTheClientAreaWithTheWindowColour) {
     ASSERT_EQ(screen.height, 30);
     for (int y = 0; y < screen.height; ++y)
         for (int x = 0; x < screen.width; ++x) ASSERT_EQ(screen.Row(y)[x], 0xFFFFFFu);
-    layer::testing::OnTick([](int) { layer::testing::CloseWindow(); });
+    layer::testing::OnTick([](int) { layer::testing::RequestClose(); });
     Loop();
 }
 
@@ -149,7 +149,7 @@ TEST_F(WindowTest, TimerMessagesNeverPileUp) {
     ShowWindow(window, SW_SHOWDEFAULT);
     g_slowTicks = 55;  // every frame takes five and a half periods
     layer::testing::OnTick([](int tick) {
-        if (tick == 11) layer::testing::CloseWindow();
+        if (tick == 11) layer::testing::RequestClose();
     });
     Loop();
     EXPECT_EQ(g_ticks, 10);
@@ -166,7 +166,7 @@ TEST_F(WindowTest, TimersOnlyWhenTheQueueIsEmpty) {
             layer::testing::Click(1, 3, 3, 1);
             layer::testing::Click(1, 3, 3, 2);
         }
-        if (tick == 2) layer::testing::CloseWindow();
+        if (tick == 2) layer::testing::RequestClose();
     });
     Loop();
     const std::vector<UINT> expected{WM_CREATE, WM_PAINT, WM_ERASEBKGND, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK,
@@ -182,7 +182,7 @@ TEST_F(WindowTest, DoubleClicksNeedTheClassStyle) {
             layer::testing::Click(3, 3, 3, 1);
             layer::testing::Click(3, 3, 3, 2);
         }
-        if (tick == 2) layer::testing::CloseWindow();
+        if (tick == 2) layer::testing::RequestClose();
     });
     Loop();
     const std::vector<UINT> messages = Messages();
@@ -207,7 +207,7 @@ TEST_F(WindowTest, WindowDeviceContextsGoWithTheWindow) {
     HDC dc = GetDC(window);
     ASSERT_TRUE(dc);
     EXPECT_EQ(layer::testing::LiveObjects(), before + 1);
-    layer::testing::OnTick([](int) { layer::testing::CloseWindow(); });
+    layer::testing::OnTick([](int) { layer::testing::RequestClose(); });
     Loop();
     EXPECT_EQ(layer::testing::LiveObjects(), before);
     EXPECT_EQ(ReleaseDC(window, dc), 0) << "already gone with the window";

@@ -60,7 +60,7 @@ void Script(int tick) {
     }
     const int sampleEvery = std::max(s.ticks / 10, kWarmTicks);
     if (tick == kWarmTicks || tick % sampleEvery == 0 || tick == s.ticks) Sample(tick);
-    if (tick > s.ticks) layer::testing::CloseWindow();
+    if (tick > s.ticks) layer::testing::RequestClose();
 }
 
 void Verdict() {
