@@ -37,16 +37,17 @@ awk -F, '
         aim = "-"; verdict = "-"
         if (kind == "base") { aim = sprintf("<= %.1fx baseline", limit); value = ratio }
         if (kind == "one") { aim = sprintf("<= %.1fx one memcpy", limit); value = 2 * ratio }
-        if (kind == "us") { aim = sprintf("<= %g us", limit); value = us[name] }
+        if (kind == "us") { aim = sprintf("<= %g µs", limit); value = us[name] }
         if (kind != "") {
             verdict = value <= limit ? "met" : "MISSED"
             if (value > limit) missed = 1
         }
-        printf "%-52s %10.2f %8.2fx  %-22s %s\n", label, us[name], ratio, aim, verdict
+        # "µ" is two bytes, and printf pads by bytes.
+        printf "%-52s %10.2f %8.2fx  %-" (aim ~ /µ/ ? 23 : 22) "s %s\n", label, us[name], ratio, aim, verdict
     }
     END {
         if (!("TwoMemcpy" in us)) { print "no baseline measured"; exit 1 }
-        printf "%-52s %10s %9s  %-22s %s\n", "figure", "us", "baseline", "aim", "verdict"
+        printf "%-52s %11s %9s  %-22s %s\n", "figure", "µs", "baseline", "aim", "verdict"
         row("TwoMemcpy", "baseline: two memcpy of 1035x615x4 bytes", "", 0)
         for (step = 0; step <= 6; step += 3) {
             row("TitleFrameDrawn/step:" step, "title frame, step " step ", drawn", "", 0)
