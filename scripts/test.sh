@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets the machine up and runs every test: the debug build (with the end-to-end
 # tests under a virtual display), the same tests under AddressSanitizer,
-# UndefinedBehaviorSanitizer and LeakSanitizer, a soak of the optimised build,
+# UndefinedBehaviorSanitizer and LeakSanitizer, a run under valgrind's memcheck,
+# a soak of the optimised build,
 # the Windows cross-build played under Wine, and a short fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +16,9 @@ for preset in debug sanitize; do
     LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp print_suppressions=0" \
         ctest --preset "$preset"
 done
+
+echo "== valgrind: the whole game under memcheck"
+bash scripts/valgrind.sh
 
 echo "== soak"
 cmake --preset release > /dev/null
