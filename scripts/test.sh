@@ -2,8 +2,8 @@
 # Sets the machine up and runs every test: the debug build (with the end-to-end
 # tests under a virtual display), the same tests under AddressSanitizer,
 # UndefinedBehaviorSanitizer and LeakSanitizer, a run under valgrind's memcheck,
-# a soak of the optimised build,
-# the Windows cross-build played under Wine, and a short fuzzing run.
+# a soak of the optimised build, the Windows cross-build played under Wine, and
+# a short fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
