@@ -36,8 +36,9 @@ void Close();
 
 // The client area's pixels; valid until the next event is taken.
 PixelView Pixels();
-// Puts the touched part of Pixels() on the screen.
-void Flush(const Box& touched);
+// Called after each write into Pixels() with the part that changed, which may be
+// empty; puts that part on the screen. Everything else is already there.
+void Flush(const Box& changed);
 
 // Takes the next event, waiting for one until deadlineMs at the latest.
 bool WaitEvent(Event& event, std::uint64_t deadlineMs);

@@ -7,6 +7,12 @@
 // manager's borders, which are known only once the window is mapped; the client
 // area is then shrunk by them once.
 //
+// Writes into the client area report what they changed, so the surface always
+// holds what the screen shows and a flush sends only the changed part; a frame
+// that changes nothing reaches the X server not at all. A new surface has never
+// been shown, and an exposed window has lost what it showed, so the first flush
+// after either sends the whole surface.
+//
 // Key state comes from the X server's keymap, whatever window has the focus; on
 // other video drivers from SDL's keyboard state. Letter keys are found by the
 // letter they produce in the current layout.
@@ -40,6 +46,7 @@ struct State {
     int outerWidth = 0;
     int outerHeight = 0;
     int borderAttempts = 0;
+    bool shown = false;  // whether the screen shows the whole surface as it is
     Display* display = nullptr;  // the X connection, when SDL runs on X11
     ::Window xWindow = 0;
     XErrorHandler previousHandler = nullptr;
@@ -67,6 +74,7 @@ void TakeSurface() {
     s.surface = SDL_GetWindowSurface(s.window);
     s.width = s.surface ? s.surface->w : 0;
     s.height = s.surface ? s.surface->h : 0;
+    s.shown = false;
     const bool direct = s.surface && s.surface->format->format == SDL_PIXELFORMAT_RGB888;
     if (direct) {
         s.staging.clear();
@@ -145,6 +153,7 @@ bool Translate(const SDL_Event& e, Event& event) {
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_EXPOSED:
                     FitBorders();
+                    s.shown = false;
                     event = Event{Event::Kind::Exposed};
                     return true;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -227,10 +236,12 @@ PixelView Pixels() {
     return {static_cast<std::uint32_t*>(s.surface->pixels), s.width, s.height, s.surface->pitch / 4};
 }
 
-void Flush(const Box& touched) {
+void Flush(const Box& changed) {
     if (!s.surface) return;
-    const Box box = Intersect(touched, {0, 0, s.width, s.height});
+    const Box all{0, 0, s.width, s.height};
+    const Box box = s.shown ? Intersect(changed, all) : all;
     if (box.Empty()) return;
+    s.shown = true;
     if (!s.staging.empty()) {
         auto* to = static_cast<std::uint8_t*>(s.surface->pixels) +
                    static_cast<std::ptrdiff_t>(box.top) * s.surface->pitch +

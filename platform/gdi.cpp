@@ -141,9 +141,11 @@ PixelView DcTarget(HDC handle) {
     return bitmap ? bitmap->View() : PixelView{};
 }
 
-void DcTouched(HDC handle, const Box& touched) {
+void DcTouched(HDC handle, const Box& touched) { DcTouched(handle, touched, touched); }
+
+void DcTouched(HDC handle, const Box& touched, const Box& changed) {
     DcData* dc = FindDc(handle);
-    if (dc && dc->window && !touched.Empty()) WindowPixelsChanged(dc->window, touched);
+    if (dc && dc->window && !touched.Empty()) WindowPixelsChanged(dc->window, changed);
 }
 
 HDC AddWindowDc(HWND window) { return NewDc(window); }

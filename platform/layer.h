@@ -94,9 +94,11 @@ int LiveObjectCount();
 // Empty when it has neither.
 PixelView DcTarget(HDC dc);
 
-// Called after drawing into a device context's target; a window's device context
-// puts the touched pixels on the screen at once.
+// Called after drawing into a device context's target, with the pixels written
+// and, when the drawing knows it, the part of them that now differs from before.
+// A window's device context puts the changed pixels on the screen at once.
 void DcTouched(HDC dc, const Box& touched);
+void DcTouched(HDC dc, const Box& touched, const Box& changed);
 
 // Window device contexts, made by GetDC and released by ReleaseDC or with the window.
 HDC AddWindowDc(HWND window);
@@ -105,9 +107,10 @@ void RemoveWindowDcs(HWND window);
 
 bool WindowExists(HWND window);
 
-// The window's client-area pixels and the way to show them, for DcTarget.
+// The window's client-area pixels and the way to show them, for DcTarget. Called
+// for every write into them, also one that changed nothing (an empty box).
 PixelView WindowPixels(HWND window);
-void WindowPixelsChanged(HWND window, const Box& touched);
+void WindowPixelsChanged(HWND window, const Box& changed);
 
 // Timers, for the message loop.
 struct DueTimer {

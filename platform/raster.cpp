@@ -18,6 +18,11 @@
 // source size, or three points on one line, map nothing and fail without
 // drawing; so does a mask that is not a monochrome bitmap. A parallelogram that
 // is the source rectangle moved is copied row by row, as BitBlt does.
+//
+// Fills and copies between two bitmaps write only the blocks of pixels that do
+// not already hold the new values, and report the part that changed, so that
+// redrawing an unchanged frame writes nearly nothing and puts nothing on the
+// screen.
 #include "backend.h"
 #include "layer.h"
 
@@ -35,20 +40,101 @@ namespace {
 // also keeps the mapping's integer arithmetic exact.
 constexpr LONG kMaxCoordinate = (LONG{1} << 27) - 1;
 
+// Pixels compared at a time: a whole block is tested before any of it is
+// written, a fixed count that the compiler turns into a few vector operations.
+constexpr int kBlock = 16;
+
 Box Bounds(const PixelView& view) { return {0, 0, view.width, view.height}; }
 
-void Fill(const PixelView& view, const Box& box, std::uint32_t rgb) {
-    const Box clipped = Intersect(box, Bounds(view));
-    if (clipped.Empty()) return;
-    for (int y = clipped.top; y < clipped.bottom; ++y) {
-        std::fill(view.Row(y) + clipped.left, view.Row(y) + clipped.right, rgb);
-    }
+Box Union(const Box& a, const Box& b) {
+    if (a.Empty()) return b;
+    if (b.Empty()) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
 }
 
+// Columns [first, last) of a row that a write changed.
+struct Span {
+    int first;
+    int last;
+
+    void Add(int from, int to) { *this = {std::min(first, from), to}; }
+};
+
+bool BlockDiffers(const std::uint32_t* a, const std::uint32_t* b) {
+    std::uint32_t bits = 0;
+    for (int k = 0; k < kBlock; ++k) bits |= a[k] ^ b[k];
+    return bits != 0;
+}
+
+// Makes to[0, count) equal to from[0, count), which must not overlap it, writing
+// only the blocks that differ; returns the columns written. Equal rows, the
+// common case, cost one library compare.
+Span CopyChanged(std::uint32_t* to, const std::uint32_t* from, int count) {
+    Span span{count, 0};
+    if (std::memcmp(to, from, static_cast<std::size_t>(count) * 4) == 0) return span;
+    int i = 0;
+    for (; i + kBlock <= count; i += kBlock) {
+        if (!BlockDiffers(to + i, from + i)) continue;
+        std::memcpy(to + i, from + i, kBlock * 4);
+        span.Add(i, i + kBlock);
+    }
+    const std::size_t tail = static_cast<std::size_t>(count - i) * 4;
+    if (tail && std::memcmp(to + i, from + i, tail) != 0) {
+        std::memcpy(to + i, from + i, tail);
+        span.Add(i, count);
+    }
+    return span;
+}
+
+// Sets to[0, count) to rgb, writing only the blocks that hold something else.
+Span FillChanged(std::uint32_t* to, std::uint32_t rgb, int count) {
+    std::uint32_t block[kBlock];
+    std::fill(std::begin(block), std::end(block), rgb);
+    Span span{count, 0};
+    for (int i = 0; i < count; i += kBlock) {
+        const int n = std::min(kBlock, count - i);
+        const bool differs = n == kBlock ? BlockDiffers(to + i, block)
+                                         : std::memcmp(to + i, block, static_cast<std::size_t>(n) * 4) != 0;
+        if (!differs) continue;
+        std::fill(to + i, to + i + n, rgb);
+        span.Add(i, i + n);
+    }
+    return span;
+}
+
+// Notes the row's written columns, offset by left, in changed.
+void NoteRow(Box& changed, const Span& span, int left, int y) {
+    if (span.first < span.last) changed = Union(changed, {left + span.first, y, left + span.last, y + 1});
+}
+
+// Returns the pixels that changed. Rows after the first are compared with the
+// first, which then holds the colour throughout.
+Box Fill(const PixelView& view, const Box& box, std::uint32_t rgb) {
+    const Box clipped = Intersect(box, Bounds(view));
+    Box changed;
+    if (clipped.Empty()) return changed;
+    const int width = clipped.right - clipped.left;
+    const std::uint32_t* filled = nullptr;
+    for (int y = clipped.top; y < clipped.bottom; ++y) {
+        std::uint32_t* row = view.Row(y) + clipped.left;
+        NoteRow(changed, filled ? CopyChanged(row, filled, width) : FillChanged(row, rgb, width),
+                clipped.left, y);
+        filled = row;
+    }
+    return changed;
+}
+
+// What a copy wrote into its destination, and the part of that which changed.
+struct Written {
+    Box touched;
+    Box changed;
+};
+
 // Copies the width by height rectangle at (srcX, srcY) of from to (x, y) of to,
-// clipped to both; returns the destination pixels written.
-Box CopyMoved(const PixelView& to, const PixelView& from, int x, int y, int width, int height,
-              int srcX, int srcY) {
+// clipped to both.
+Written CopyMoved(const PixelView& to, const PixelView& from, int x, int y, int width, int height,
+                  int srcX, int srcY) {
     // Clipped in destination coordinates against both bitmaps at once, in 64
     // bits so that no offset overflows; the result lies within the destination.
     const std::int64_t dx = std::int64_t{x} - srcX, dy = std::int64_t{y} - srcY;
@@ -57,16 +143,23 @@ Box CopyMoved(const PixelView& to, const PixelView& from, int x, int y, int widt
                   static_cast<int>(std::min({std::int64_t{x} + width, dx + from.width, std::int64_t{to.width}})),
                   static_cast<int>(std::min({std::int64_t{y} + height, dy + from.height, std::int64_t{to.height}}))};
     if (box.Empty()) return {};
-    const std::size_t rowBytes = static_cast<std::size_t>(box.right - box.left) * 4;
+    const int rowPixels = box.right - box.left;
+    const auto source = [&](int row) { return from.Row(static_cast<int>(row - dy)) + (box.left - dx); };
+    if (to.pixels != from.pixels) {
+        Box changed;
+        for (int row = box.top; row < box.bottom; ++row) {
+            NoteRow(changed, CopyChanged(to.Row(row) + box.left, source(row), rowPixels), box.left, row);
+        }
+        return {box, changed};
+    }
     // Rows move bottom-up when a copy within one bitmap goes down, so none is
     // overwritten before it is read.
-    const bool bottomUp = to.pixels == from.pixels && y > srcY;
+    const bool bottomUp = y > srcY;
     for (int i = 0; i < box.bottom - box.top; ++i) {
         const int row = bottomUp ? box.bottom - 1 - i : box.top + i;
-        std::memmove(to.Row(row) + box.left, from.Row(static_cast<int>(row - dy)) + (box.left - dx),
-                     rowBytes);
+        std::memmove(to.Row(row) + box.left, source(row), static_cast<std::size_t>(rowPixels) * 4);
     }
-    return box;
+    return {box, box};
 }
 
 // Index into a repeating pattern of the given size.
@@ -164,14 +257,17 @@ BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
     // The figure covers [left, right) x [top, bottom): the right and bottom
     // edges are left out. The pen draws its outermost ring, the brush the rest.
     const BrushData* brush = FindBrush(data->brush);
-    if (brush && !brush->hollow) Fill(view, {left + 1, top + 1, right - 1, bottom - 1}, brush->rgb);
-    if (const PenData* pen = FindPen(data->pen)) {
-        Fill(view, {left, top, right, top + 1}, pen->rgb);
-        Fill(view, {left, bottom - 1, right, bottom}, pen->rgb);
-        Fill(view, {left, top, left + 1, bottom}, pen->rgb);
-        Fill(view, {right - 1, top, right, bottom}, pen->rgb);
+    Box changed;
+    if (brush && !brush->hollow) {
+        changed = Fill(view, {left + 1, top + 1, right - 1, bottom - 1}, brush->rgb);
     }
-    DcTouched(dc, Intersect({left, top, right, bottom}, Bounds(view)));
+    if (const PenData* pen = FindPen(data->pen)) {
+        for (const Box& edge : {Box{left, top, right, top + 1}, Box{left, bottom - 1, right, bottom},
+                                Box{left, top, left + 1, bottom}, Box{right - 1, top, right, bottom}}) {
+            changed = Union(changed, Fill(view, edge, pen->rgb));
+        }
+    }
+    DcTouched(dc, Intersect({left, top, right, bottom}, Bounds(view)), changed);
     return TRUE;
 }
 
@@ -183,7 +279,8 @@ BOOL WINAPI BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int sr
     if (!to.pixels || !from.pixels) return FALSE;
     if (width <= 0 || height <= 0) return TRUE;
 
-    DcTouched(dst, CopyMoved(to, from, x, y, width, height, srcX, srcY));
+    const Written written = CopyMoved(to, from, x, y, width, height, srcX, srcY);
+    DcTouched(dst, written.touched, written.changed);
     return TRUE;
 }
 
@@ -212,7 +309,8 @@ BOOL WINAPI PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, in
     if (m.ax * m.by == m.ay * m.bx) return FALSE;
 
     if (!mask && m.ax == width && m.ay == 0 && m.bx == 0 && m.by == height) {
-        DcTouched(dst, CopyMoved(to, from, o.x, o.y, width, height, srcX, srcY));
+        const Written written = CopyMoved(to, from, o.x, o.y, width, height, srcX, srcY);
+        DcTouched(dst, written.touched, written.changed);
         return TRUE;
     }
     // A turned copy within one bitmap reads from a snapshot, so that no pixel is

@@ -205,8 +205,8 @@ PixelView WindowPixels(HWND window) {
     return window && window == s.main ? backend::Pixels() : PixelView{};
 }
 
-void WindowPixelsChanged(HWND window, const Box& touched) {
-    if (window && window == s.main) backend::Flush(touched);
+void WindowPixelsChanged(HWND window, const Box& changed) {
+    if (window && window == s.main) backend::Flush(changed);
 }
 
 }  // namespace layer

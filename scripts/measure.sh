@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process figures of the real game on a virtual display: time from start
 # to the first title frame on the window (font caches warm and cold), CPU over
-# 10 s of the title screen and of the end screen, presents per second, peak
+# 10 s of the title screen and of the end screen, window updates sent to the X
+# server per second (frames that change nothing send none), peak
 # memory. Prints one table. measure.sh [RUNS]: the start-up times are medians
 # of RUNS runs (5).
 #
@@ -112,6 +113,6 @@ awk -v warm="$warm" -v cold="$cold" -v tc="$title_cpu" -v tx="$title_xvfb" -v ec
     printf row, "CPU, 10 s of the title screen", tc " %", "<= 3 % of a core"
     printf row, "CPU, 10 s of the end screen", ec " %", "<= 3 % of a core"
     printf row, "Xvfb CPU, title screen / end screen", tx " / " ex " %", ""
-    printf row, "presents per second over the run", sprintf("%.1f", (n - 1) * 1e9 / (last - first)), "100"
+    printf row, "updates sent to X per second over the run", sprintf("%.1f", (n - 1) * 1e9 / (last - first)), ""
     printf row, "peak memory (VmHWM)", sprintf("%.1f MB", peak / 1024), ""
 }'

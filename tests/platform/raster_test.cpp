@@ -143,4 +143,34 @@ TEST(BitBltTest, OverlappingCopyWithinOneBitmap) {
     for (int y = 1; y < 6; ++y) EXPECT_EQ(canvas.At(0, y), static_cast<std::uint32_t>(y - 1));
 }
 
+// Fills and copies test the destination in blocks of pixels before writing
+// them: a single pixel that differs, wherever it sits in a block or in the
+// short block at a row's end, must still be written.
+TEST(RasterTest, RedrawingOverNearlyTheSamePixelsLeavesNoneStale) {
+    constexpr int kWide = 37, kHigh = 3;  // two whole blocks and five pixels a row
+    const std::pair<int, int> odd[] = {{0, 0}, {15, 0}, {16, 1}, {31, 1}, {32, 2}, {36, 2}, {36, 0}};
+    const auto pattern = [](int x, int y) { return 0x200000u | static_cast<std::uint32_t>(x << 8 | y); };
+    for (const auto& [x, y] : odd) {
+        Canvas box(kWide, kHigh, kBrush);
+        box.View().Row(y)[x] = kGround;
+        {
+            Tools tools(box.dc, false);
+            Rectangle(box.dc, -1, -1, kWide + 1, kHigh + 1);
+        }
+        EXPECT_EQ(box.Where(kBrush).size(), static_cast<std::size_t>(kWide * kHigh))
+            << "box over " << x << "," << y;
+
+        Canvas from(kWide, kHigh), to(kWide, kHigh);
+        for (int row = 0; row < kHigh; ++row) {
+            for (int column = 0; column < kWide; ++column) {
+                from.View().Row(row)[column] = to.View().Row(row)[column] = pattern(column, row);
+            }
+        }
+        to.View().Row(y)[x] = kGround;
+        BitBlt(to.dc, 0, 0, kWide, kHigh, from.dc, 0, 0, SRCCOPY);
+        EXPECT_EQ(to.At(x, y), pattern(x, y)) << "copy over " << x << "," << y;
+        EXPECT_TRUE(to.Where(kGround).empty()) << "copy over " << x << "," << y;
+    }
+}
+
 }  // namespace
