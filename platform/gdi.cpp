@@ -39,9 +39,20 @@ struct Stock {
 struct State {
     HandleTable<Object> objects{0x47};
     std::optional<Stock> stock;
+    std::uint64_t serials = 0;
+    std::uint64_t clock = 0;
 };
 
 State s;
+
+int TilesPerRow(const BitmapData& bitmap) { return (bitmap.width + kTileWidth - 1) / kTileWidth; }
+
+void Stamp(BitmapData& bitmap, const Box& changed) {
+    const Box box = Intersect(changed, {0, 0, bitmap.width, bitmap.height});
+    if (box.Empty()) return;
+    const std::uint64_t stamp = ++s.clock;
+    for (int y = box.top; y < box.bottom; ++y) NoteChange(bitmap, y, box.left, box.right, stamp);
+}
 
 Object* FindObject(const void* handle) { return s.objects.Find(handle); }
 
@@ -124,8 +135,22 @@ PenData* FindPen(HGDIOBJ object) { return FindAs<PenData>(object); }
 BrushData* FindBrush(HGDIOBJ object) { return FindAs<BrushData>(object); }
 FontData* FindFont(HGDIOBJ object) { return FindAs<FontData>(object); }
 
-HBITMAP AddBitmap(BitmapData bitmap) { return static_cast<HBITMAP>(AddObject(std::move(bitmap))); }
+HBITMAP AddBitmap(BitmapData bitmap) {
+    bitmap.serial = ++s.serials;
+    return static_cast<HBITMAP>(AddObject(std::move(bitmap)));
+}
 HFONT AddFont(FontData font) { return static_cast<HFONT>(AddObject(font)); }
+
+std::uint64_t ChangeClock() { return s.clock; }
+
+std::uint64_t NextChange() { return ++s.clock; }
+
+void NoteChange(BitmapData& bitmap, int y, int left, int right, std::uint64_t stamp) {
+    const int tiles = TilesPerRow(bitmap);
+    if (bitmap.changes.empty()) bitmap.changes.assign(static_cast<std::size_t>(tiles) * bitmap.height, 0);
+    std::uint64_t* row = bitmap.changes.data() + static_cast<std::ptrdiff_t>(y) * tiles;
+    std::fill(row + left / kTileWidth, row + (right - 1) / kTileWidth + 1, stamp);
+}
 
 int LiveObjectCount() {
     int live = 0;
@@ -145,7 +170,12 @@ void DcTouched(HDC handle, const Box& touched) { DcTouched(handle, touched, touc
 
 void DcTouched(HDC handle, const Box& touched, const Box& changed) {
     DcData* dc = FindDc(handle);
-    if (dc && dc->window && !touched.Empty()) WindowPixelsChanged(dc->window, changed);
+    if (!dc) return;
+    if (dc->window) {
+        if (!touched.Empty()) WindowPixelsChanged(dc->window, changed);
+    } else if (BitmapData* bitmap = FindBitmap(dc->bitmap)) {
+        Stamp(*bitmap, changed);
+    }
 }
 
 HDC AddWindowDc(HWND window) { return NewDc(window); }

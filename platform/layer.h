@@ -7,6 +7,7 @@
 
 #include "win32.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -41,11 +42,30 @@ Box Intersect(const Box& a, const Box& b);
 // The largest pixel storage the layer makes for one bitmap.
 constexpr std::size_t kMaxBitmapBytes = std::size_t{256} << 20;
 
+// Columns of a row whose changes are noted together.
+constexpr int kTileWidth = 64;
+
+// The last copy into a target from a bitmap, so that repeating it needs to look
+// only at what changed since.
+struct CopyRecord {
+    std::uint64_t source = 0;  // the source bitmap's serial; 0 for none
+    std::int64_t dx = 0;       // destination minus source position
+    std::int64_t dy = 0;
+    Box box;                   // the destination pixels it covered
+    std::uint64_t clock = 0;   // ChangeClock() once it was done
+    std::uint64_t writes = 0;  // a window's WindowWrites() once it was done
+};
+
 struct BitmapData {
     int width = 0;
     int height = 0;
     int bitsPerPixel = 32;  // the depth it was made or read with; pixels are always 32-bit
     std::vector<std::uint32_t> pixels;
+    std::uint64_t serial = 0;  // set when it becomes an object
+    // Per row and tile of kTileWidth columns, the ChangeClock() of the last
+    // drawing that changed it; empty while nothing has been drawn into it.
+    std::vector<std::uint64_t> changes;
+    std::array<CopyRecord, 4> copies;  // the last copies into it from other bitmaps
 
     PixelView View() { return {pixels.data(), width, height, width}; }
 };
@@ -100,6 +120,19 @@ PixelView DcTarget(HDC dc);
 void DcTouched(HDC dc, const Box& touched);
 void DcTouched(HDC dc, const Box& touched, const Box& changed);
 
+// Counts the drawings that changed a bitmap; each one's tiles are stamped with it.
+std::uint64_t ChangeClock();
+// Advances the clock for a drawing that notes its own changes row by row, which
+// then reports none to DcTouched.
+std::uint64_t NextChange();
+void NoteChange(BitmapData& bitmap, int y, int left, int right, std::uint64_t stamp);
+// The stamps of row y's tiles; null while nothing has been drawn into the bitmap.
+inline const std::uint64_t* ChangeRow(const BitmapData& bitmap, int y) {
+    if (bitmap.changes.empty()) return nullptr;
+    return bitmap.changes.data() +
+           static_cast<std::ptrdiff_t>(y) * ((bitmap.width + kTileWidth - 1) / kTileWidth);
+}
+
 // Window device contexts, made by GetDC and released by ReleaseDC or with the window.
 HDC AddWindowDc(HWND window);
 bool RemoveWindowDc(HWND window, HDC dc);
@@ -111,6 +144,10 @@ bool WindowExists(HWND window);
 // for every write into them, also one that changed nothing (an empty box).
 PixelView WindowPixels(HWND window);
 void WindowPixelsChanged(HWND window, const Box& changed);
+// Counts the changes to the window's pixels that were not made by its last
+// recorded copy, and the events that made the screen lose them.
+std::uint64_t WindowWrites(HWND window);
+CopyRecord* WindowCopy(HWND window);
 
 // Timers, for the message loop.
 struct DueTimer {

@@ -22,7 +22,9 @@
 // Fills and copies between two bitmaps write only the blocks of pixels that do
 // not already hold the new values, and report the part that changed, so that
 // redrawing an unchanged frame writes nearly nothing and puts nothing on the
-// screen.
+// screen. Each bitmap notes, per tile of a row, when a drawing last changed it,
+// and each destination remembers its last copies from bitmaps: a copy that
+// repeats one of them compares only the tiles drawn into since on either side.
 #include "backend.h"
 #include "layer.h"
 
@@ -131,35 +133,124 @@ struct Written {
     Box changed;
 };
 
-// Copies the width by height rectangle at (srcX, srcY) of from to (x, y) of to,
-// clipped to both.
-Written CopyMoved(const PixelView& to, const PixelView& from, int x, int y, int width, int height,
-                  int srcX, int srcY) {
-    // Clipped in destination coordinates against both bitmaps at once, in 64
-    // bits so that no offset overflows; the result lies within the destination.
+// What a copy may take as already equal because it repeats the last copy into
+// the same destination: every tile that neither side changed since.
+struct Known {
+    const BitmapData* source;
+    const BitmapData* target;  // null for a window, whose writes void the record instead
+    std::int64_t dx, dy;
+    std::uint64_t clock;
+
+    // Whether a tile among the stamps of [left, right) is newer than the record.
+    bool Newer(const std::uint64_t* stamps, std::int64_t left, std::int64_t right) const {
+        if (!stamps) return false;
+        for (std::int64_t tile = left / kTileWidth; tile <= (right - 1) / kTileWidth; ++tile) {
+            if (stamps[tile] > clock) return true;
+        }
+        return false;
+    }
+};
+
+// The destination pixels of a copy of the width by height rectangle at (srcX,
+// srcY) of from to (x, y) of to, clipped against both bitmaps at once, in 64
+// bits so that no offset overflows.
+Box MovedBox(const PixelView& to, const PixelView& from, int x, int y, int width, int height,
+             int srcX, int srcY) {
     const std::int64_t dx = std::int64_t{x} - srcX, dy = std::int64_t{y} - srcY;
-    const Box box{static_cast<int>(std::max({std::int64_t{x}, dx, std::int64_t{0}})),
-                  static_cast<int>(std::max({std::int64_t{y}, dy, std::int64_t{0}})),
-                  static_cast<int>(std::min({std::int64_t{x} + width, dx + from.width, std::int64_t{to.width}})),
-                  static_cast<int>(std::min({std::int64_t{y} + height, dy + from.height, std::int64_t{to.height}}))};
+    return {static_cast<int>(std::max({std::int64_t{x}, dx, std::int64_t{0}})),
+            static_cast<int>(std::max({std::int64_t{y}, dy, std::int64_t{0}})),
+            static_cast<int>(std::min({std::int64_t{x} + width, dx + from.width, std::int64_t{to.width}})),
+            static_cast<int>(std::min({std::int64_t{y} + height, dy + from.height, std::int64_t{to.height}}))};
+}
+
+// Copies from into the box of to, which MovedBox gave for the offset (dx, dy);
+// known, when given, spares the tiles that cannot differ. A target bitmap has
+// its changes noted row by row, which keeps them as small as they are.
+Written CopyMoved(const PixelView& to, const PixelView& from, const Box& box, std::int64_t dx,
+                  std::int64_t dy, const Known* known, BitmapData* target) {
     if (box.Empty()) return {};
     const int rowPixels = box.right - box.left;
     const auto source = [&](int row) { return from.Row(static_cast<int>(row - dy)) + (box.left - dx); };
     if (to.pixels != from.pixels) {
         Box changed;
+        const std::uint64_t stamp = target ? NextChange() : 0;
+        const auto copy = [&](int row, int left, int right) {
+            const int at = left - box.left;
+            const Span span = CopyChanged(to.Row(row) + left, source(row) + at, right - left);
+            if (span.first >= span.last) return;
+            NoteRow(changed, span, left, row);
+            if (target) NoteChange(*target, row, left + span.first, left + span.last, stamp);
+        };
         for (int row = box.top; row < box.bottom; ++row) {
-            NoteRow(changed, CopyChanged(to.Row(row) + box.left, source(row), rowPixels), box.left, row);
+            if (!known) {
+                copy(row, box.left, box.right);
+                continue;
+            }
+            const std::uint64_t* sourceStamps = ChangeRow(*known->source, static_cast<int>(row - dy));
+            const std::uint64_t* targetStamps = known->target ? ChangeRow(*known->target, row) : nullptr;
+            if (!sourceStamps && !targetStamps) continue;
+            for (int left = box.left; left < box.right;) {
+                const int right = std::min(box.right, (left / kTileWidth + 1) * kTileWidth);
+                if (known->Newer(sourceStamps, left - dx, right - dx) ||
+                    known->Newer(targetStamps, left, right)) {
+                    copy(row, left, right);
+                }
+                left = right;
+            }
         }
         return {box, changed};
     }
     // Rows move bottom-up when a copy within one bitmap goes down, so none is
     // overwritten before it is read.
-    const bool bottomUp = y > srcY;
+    const bool bottomUp = dy > 0;
     for (int i = 0; i < box.bottom - box.top; ++i) {
         const int row = bottomUp ? box.bottom - 1 - i : box.top + i;
         std::memmove(to.Row(row) + box.left, source(row), static_cast<std::size_t>(rowPixels) * 4);
     }
     return {box, box};
+}
+
+bool SameBox(const Box& a, const Box& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// A block copy between two device contexts, which keeps the destination's copy
+// record: a copy that repeats the last one into the same destination looks only
+// at the tiles changed since on either side.
+void Copy(HDC dst, HDC src, const PixelView& to, const PixelView& from, int x, int y, int width,
+          int height, int srcX, int srcY) {
+    const DcData* dstDc = FindDc(dst);
+    const DcData* srcDc = FindDc(src);
+    const BitmapData* source = srcDc->window ? nullptr : FindBitmap(srcDc->bitmap);
+    BitmapData* target = dstDc->window ? nullptr : FindBitmap(dstDc->bitmap);
+    const HWND window = dstDc->window;
+    const std::int64_t dx = std::int64_t{x} - srcX, dy = std::int64_t{y} - srcY;
+    const Box box = MovedBox(to, from, x, y, width, height, srcX, srcY);
+    const auto same = [&](const CopyRecord& r) {
+        return r.source == source->serial && r.dx == dx && r.dy == dy && SameBox(r.box, box);
+    };
+    // A bitmap keeps its last few copies, oldest first; a window only its last.
+    CopyRecord* record = nullptr;
+    bool repeat = false;
+    if (source && source->serial && source != target) {
+        if (window) {
+            record = WindowCopy(window);
+            repeat = record && same(*record) && record->writes == WindowWrites(window);
+        } else if (target) {
+            auto found = std::find_if(target->copies.begin(), target->copies.end(), same);
+            repeat = found != target->copies.end();
+            if (!repeat) found = target->copies.begin();
+            std::rotate(found, found + 1, target->copies.end());
+            record = &target->copies.back();
+        }
+    }
+    const Known known{source, target, dx, dy, repeat ? record->clock : 0};
+    BitmapData* noted = to.pixels != from.pixels ? target : nullptr;
+    const Written written = CopyMoved(to, from, box, dx, dy, repeat ? &known : nullptr, noted);
+    DcTouched(dst, written.touched, noted ? Box{} : written.changed);
+    if (record) {
+        *record = {source->serial, dx, dy, box, ChangeClock(), window ? WindowWrites(window) : 0};
+    }
 }
 
 // Index into a repeating pattern of the given size.
@@ -279,8 +370,7 @@ BOOL WINAPI BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int sr
     if (!to.pixels || !from.pixels) return FALSE;
     if (width <= 0 || height <= 0) return TRUE;
 
-    const Written written = CopyMoved(to, from, x, y, width, height, srcX, srcY);
-    DcTouched(dst, written.touched, written.changed);
+    Copy(dst, src, to, from, x, y, width, height, srcX, srcY);
     return TRUE;
 }
 
@@ -309,8 +399,7 @@ BOOL WINAPI PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, in
     if (m.ax * m.by == m.ay * m.bx) return FALSE;
 
     if (!mask && m.ax == width && m.ay == 0 && m.bx == 0 && m.by == height) {
-        const Written written = CopyMoved(to, from, o.x, o.y, width, height, srcX, srcY);
-        DcTouched(dst, written.touched, written.changed);
+        Copy(dst, src, to, from, o.x, o.y, width, height, srcX, srcY);
         return TRUE;
     }
     // A turned copy within one bitmap reads from a snapshot, so that no pixel is

@@ -42,6 +42,8 @@ struct Window {
     bool erase;       // whether that paint erases the background first
     Box painting;     // the area WM_ERASEBKGND fills during a paint
     WPARAM buttons;   // mouse buttons held, as MK_ flags
+    std::uint64_t writes = 0;
+    CopyRecord copy;
 };
 
 struct State {
@@ -90,6 +92,7 @@ void InvalidateAll(HWND window) {
     const PixelView pixels = backend::Pixels();
     w->invalid = {0, 0, pixels.width, pixels.height};
     w->erase = true;
+    ++w->writes;
 }
 
 void Destroy(HWND window) {
@@ -206,7 +209,19 @@ PixelView WindowPixels(HWND window) {
 }
 
 void WindowPixelsChanged(HWND window, const Box& changed) {
-    if (window && window == s.main) backend::Flush(changed);
+    if (!window || window != s.main) return;
+    if (!changed.Empty()) ++s.windows.Find(window)->writes;
+    backend::Flush(changed);
+}
+
+std::uint64_t WindowWrites(HWND window) {
+    const Window* w = s.windows.Find(window);
+    return w ? w->writes : 0;
+}
+
+CopyRecord* WindowCopy(HWND window) {
+    Window* w = s.windows.Find(window);
+    return w && window == s.main ? &w->copy : nullptr;
 }
 
 }  // namespace layer
@@ -234,7 +249,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
     if (!c || parent || s.main) return nullptr;
     if (!backend::Open(windowName ? windowName : "", x, y, width, height)) return nullptr;
     const HWND window = static_cast<HWND>(s.windows.Add(
-        Window{c->fields.lpfnWndProc, c->fields.style, c->fields.hbrBackground, {}, false, {}, 0}));
+        Window{c->fields.lpfnWndProc, c->fields.style, c->fields.hbrBackground, {}, false, {}, 0, 0, {}}));
     s.main = window;
     if (Send(window, WM_CREATE, 0, 0) == -1) {
         Destroy(window);

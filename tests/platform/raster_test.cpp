@@ -173,4 +173,35 @@ TEST(RasterTest, RedrawingOverNearlyTheSamePixelsLeavesNoneStale) {
     }
 }
 
+// A copy that repeats the last one into the same bitmap looks again only where
+// either side was drawn into since; a drawing on either side, or a copy from
+// elsewhere in between, must still show in the next copy's result.
+TEST(RasterTest, RepeatedCopyPicksUpWhatChangedOnEitherSide) {
+    constexpr int kWide = 200, kHigh = 4;  // tiles wider than a block, and more than one
+    struct Case {
+        const char* name;
+        bool drawIntoSource;  // otherwise into the destination
+        int left;             // the 2 by 2 box drawn in between
+    };
+    const Case cases[] = {
+        {"source, first tile", true, 0}, {"source, across two tiles", true, 63},
+        {"source, last tile", true, 198}, {"destination, first tile", false, 0},
+        {"destination, across two tiles", false, 127}, {"destination, last tile", false, 198},
+    };
+    for (const Case& c : cases) {
+        Canvas from(kWide, kHigh, kGround), other(kWide, kHigh, kPen), to(kWide, kHigh);
+        BitBlt(to.dc, 0, 0, kWide, kHigh, from.dc, 0, 0, SRCCOPY);
+        BitBlt(to.dc, 0, 0, 1, 1, other.dc, 0, 0, SRCCOPY);
+        {
+            Tools tools(c.drawIntoSource ? from.dc : to.dc, false);
+            Rectangle(c.drawIntoSource ? from.dc : to.dc, c.left, 1, c.left + 2, 3);
+        }
+        BitBlt(to.dc, 0, 0, kWide, kHigh, from.dc, 0, 0, SRCCOPY);
+        for (int y = 0; y < kHigh; ++y) {
+            for (int x = 0; x < kWide; ++x) ASSERT_EQ(to.At(x, y), from.At(x, y)) << c.name << " at " << x << "," << y;
+        }
+        EXPECT_EQ(to.Where(kPen).size(), c.drawIntoSource ? 4u : 0u) << c.name;
+    }
+}
+
 }  // namespace
