@@ -56,6 +56,13 @@ struct CopyRecord {
     std::uint64_t writes = 0;  // a window's WindowWrites() once it was done
 };
 
+// A box last filled with one colour, which it held throughout at clock.
+struct FillRecord {
+    Box box;
+    std::uint32_t rgb = 0;
+    std::uint64_t clock = 0;
+};
+
 struct BitmapData {
     int width = 0;
     int height = 0;
@@ -66,6 +73,7 @@ struct BitmapData {
     // drawing that changed it; empty while nothing has been drawn into it.
     std::vector<std::uint64_t> changes;
     std::array<CopyRecord, 4> copies;  // the last copies into it from other bitmaps
+    std::array<FillRecord, 8> fills;   // the last boxes filled in it
 
     PixelView View() { return {pixels.data(), width, height, width}; }
 };

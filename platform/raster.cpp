@@ -110,13 +110,38 @@ void NoteRow(Box& changed, const Span& span, int left, int y) {
     if (span.first < span.last) changed = Union(changed, {left + span.first, y, left + span.last, y + 1});
 }
 
+bool SameBox(const Box& a, const Box& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 // Returns the pixels that changed. Rows after the first are compared with the
-// first, which then holds the colour throughout.
-Box Fill(const PixelView& view, const Box& box, std::uint32_t rgb) {
+// first, which then holds the colour throughout. A fill that repeats one of the
+// target's recorded fills looks only at the tiles drawn into since.
+Box Fill(const PixelView& view, const Box& box, std::uint32_t rgb, const BitmapData* target) {
     const Box clipped = Intersect(box, Bounds(view));
     Box changed;
     if (clipped.Empty()) return changed;
     const int width = clipped.right - clipped.left;
+    const FillRecord* known = nullptr;
+    if (target) {
+        for (const FillRecord& record : target->fills) {
+            if (record.clock && record.rgb == rgb && SameBox(record.box, clipped)) known = &record;
+        }
+    }
+    if (known) {
+        for (int y = clipped.top; y < clipped.bottom; ++y) {
+            const std::uint64_t* stamps = ChangeRow(*target, y);
+            if (!stamps) continue;
+            for (int left = clipped.left; left < clipped.right;) {
+                const int right = std::min(clipped.right, (left / kTileWidth + 1) * kTileWidth);
+                if (stamps[left / kTileWidth] > known->clock) {
+                    NoteRow(changed, FillChanged(view.Row(y) + left, rgb, right - left), left, y);
+                }
+                left = right;
+            }
+        }
+        return changed;
+    }
     const std::uint32_t* filled = nullptr;
     for (int y = clipped.top; y < clipped.bottom; ++y) {
         std::uint32_t* row = view.Row(y) + clipped.left;
@@ -208,10 +233,6 @@ Written CopyMoved(const PixelView& to, const PixelView& from, const Box& box, st
         std::memmove(to.Row(row) + box.left, source(row), static_cast<std::size_t>(rowPixels) * 4);
     }
     return {box, box};
-}
-
-bool SameBox(const Box& a, const Box& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 // A block copy between two device contexts, which keeps the destination's copy
@@ -347,18 +368,36 @@ BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
 
     // The figure covers [left, right) x [top, bottom): the right and bottom
     // edges are left out. The pen draws its outermost ring, the brush the rest.
+    struct Part {
+        Box box;
+        std::uint32_t rgb;
+    };
+    Part parts[5];
+    int count = 0;
     const BrushData* brush = FindBrush(data->brush);
-    Box changed;
-    if (brush && !brush->hollow) {
-        changed = Fill(view, {left + 1, top + 1, right - 1, bottom - 1}, brush->rgb);
-    }
+    if (brush && !brush->hollow) parts[count++] = {{left + 1, top + 1, right - 1, bottom - 1}, brush->rgb};
     if (const PenData* pen = FindPen(data->pen)) {
         for (const Box& edge : {Box{left, top, right, top + 1}, Box{left, bottom - 1, right, bottom},
                                 Box{left, top, left + 1, bottom}, Box{right - 1, top, right, bottom}}) {
-            changed = Union(changed, Fill(view, edge, pen->rgb));
+            parts[count++] = {edge, pen->rgb};
         }
     }
+    BitmapData* target = data->window ? nullptr : FindBitmap(data->bitmap);
+    Box changed;
+    for (int i = 0; i < count; ++i) changed = Union(changed, Fill(view, parts[i].box, parts[i].rgb, target));
     DcTouched(dc, Intersect({left, top, right, bottom}, Bounds(view)), changed);
+    // The parts do not overlap in different colours, so each holds its colour
+    // once all are drawn. Records are kept newest last.
+    for (int i = 0; target && i < count; ++i) {
+        const Box box = Intersect(parts[i].box, Bounds(view));
+        if (box.Empty()) continue;
+        auto found = std::find_if(target->fills.begin(), target->fills.end(), [&](const FillRecord& r) {
+            return r.rgb == parts[i].rgb && SameBox(r.box, box);
+        });
+        if (found == target->fills.end()) found = target->fills.begin();
+        std::rotate(found, found + 1, target->fills.end());
+        target->fills.back() = {box, parts[i].rgb, ChangeClock()};
+    }
     return TRUE;
 }
 

@@ -204,4 +204,20 @@ TEST(RasterTest, RepeatedCopyPicksUpWhatChangedOnEitherSide) {
     }
 }
 
+// A box that repeats an earlier one in the same colours looks again only where
+// the bitmap was drawn into since; what was drawn over it must not survive.
+TEST(RasterTest, RepeatedBoxCoversWhatWasDrawnOverItSince) {
+    const std::pair<int, int> spots[] = {{0, 1}, {1, 1}, {70, 2}, {129, 3}, {64, 4}};
+    for (const auto& [x, y] : spots) {
+        Canvas box(140, 6, kGround), other(1, 1, kGround);
+        Tools tools(box.dc, false);
+        Rectangle(box.dc, 0, 1, 130, 5);
+        const std::set<std::pair<int, int>> pen = box.Where(kPen), brush = box.Where(kBrush);
+        BitBlt(box.dc, x, y, 1, 1, other.dc, 0, 0, SRCCOPY);
+        Rectangle(box.dc, 0, 1, 130, 5);
+        EXPECT_EQ(box.Where(kPen), pen) << "spot " << x << "," << y;
+        EXPECT_EQ(box.Where(kBrush), brush) << "spot " << x << "," << y;
+    }
+}
+
 }  // namespace
