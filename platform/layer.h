@@ -125,6 +125,8 @@ PixelView DcTarget(HDC dc);
 // Called after drawing into a device context's target, with the pixels written
 // and, when the drawing knows it, the part of them that now differs from before.
 // A window's device context puts the changed pixels on the screen at once.
+// Every write into a bitmap's pixels must be reported here: repeated copies and
+// fills skip the tiles that no report has stamped since.
 void DcTouched(HDC dc, const Box& touched);
 void DcTouched(HDC dc, const Box& touched, const Box& changed);
 
