@@ -2,45 +2,21 @@
 // that encode nothing, and no read past the bytes it is given.
 #include "cp932.h"
 
+#include "guarded_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <iconv.h>
 #include <string>
 #include <string_view>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
 using layer::DecodeCp932;
 using layer::kNoCharacter;
 
-// Bytes placed at the very end of a readable page, followed by an unreadable
-// one, so that reading one byte too far faults with or without a sanitizer.
-class GuardedBytes {
-public:
-    explicit GuardedBytes(std::string_view bytes) {
-        const long page = sysconf(_SC_PAGESIZE);
-        size_ = static_cast<std::size_t>(page) * 2;
-        void* area = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        EXPECT_NE(area, MAP_FAILED);
-        area_ = static_cast<char*>(area);
-        mprotect(area_ + page, static_cast<std::size_t>(page), PROT_NONE);
-        data_ = area_ + page - bytes.size();
-        std::memcpy(data_, bytes.data(), bytes.size());
-    }
-    ~GuardedBytes() { munmap(area_, size_); }
-    GuardedBytes(const GuardedBytes&) = delete;
-    GuardedBytes& operator=(const GuardedBytes&) = delete;
-
-    const unsigned char* data() const { return reinterpret_cast<const unsigned char*>(data_); }
-
-private:
-    char* area_ = nullptr;
-    char* data_ = nullptr;
-    std::size_t size_ = 0;
-};
+using kestravon_test::GuardedBytes;
 
 std::u32string Decode(std::string_view bytes) {
     const GuardedBytes guarded(bytes);

@@ -3,6 +3,8 @@
 #include "headless.h"
 #include "layer.h"
 
+#include "guarded_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <fontconfig/fontconfig.h>
@@ -20,8 +22,6 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -427,29 +427,7 @@ TEST(TextOut, ClipsToTheTargetLikeAWindowOntoALargerOne) {
     }
 }
 
-// Bytes placed at the very end of a readable page, followed by an unreadable
-// one, so that reading one byte too far faults with or without a sanitizer.
-class GuardedBytes {
-public:
-    explicit GuardedBytes(std::string_view bytes) {
-        const long page = sysconf(_SC_PAGESIZE);
-        size_ = static_cast<std::size_t>(page) * 2;
-        area_ = static_cast<char*>(mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-        mprotect(area_ + page, static_cast<std::size_t>(page), PROT_NONE);
-        data_ = area_ + page - bytes.size();
-        std::memcpy(data_, bytes.data(), bytes.size());
-    }
-    ~GuardedBytes() { munmap(area_, size_); }
-    GuardedBytes(const GuardedBytes&) = delete;
-    GuardedBytes& operator=(const GuardedBytes&) = delete;
-
-    std::string_view view(std::size_t count) const { return {data_, count}; }
-
-private:
-    char* area_ = nullptr;
-    char* data_ = nullptr;
-    std::size_t size_ = 0;
-};
+using kestravon_test::GuardedBytes;
 
 TEST(TextOut, DrawsExactlyCountBytes) {
     const auto draw = [](std::string_view text) {
