@@ -64,8 +64,14 @@ game_start() {
     GAME_PID=$!
 }
 
-# game_window: waits for the window titled KESTRAVON; sets GAME_WINDOW.
-game_window() { wait_for 10 window_found; }
+# game_window: waits for the window titled KESTRAVON, or for the game to end
+# without one; sets GAME_WINDOW. A loaded machine can take seconds to start it.
+game_window() {
+    wait_for 30 window_found_or_game_gone
+    [ -n "$GAME_WINDOW" ] || { echo "the game ended without a window" >&2; return 1; }
+}
+
+window_found_or_game_gone() { window_found || game_gone; }
 
 window_found() {
     GAME_WINDOW=$(xdotool search --name '^KESTRAVON$' 2> /dev/null | head -n 1)
