@@ -1,5 +1,6 @@
 // Benchmarks of PlgBlt on its own: a back buffer's worth of pixels moved, turned
 // and masked, beside one plain memcpy of the same bytes.
+#include "canvas.h"
 #include "layer.h"
 
 #include <benchmark/benchmark.h>
@@ -15,32 +16,14 @@ constexpr int kWidth = 1035;
 constexpr int kHeight = 615;
 constexpr std::size_t kBytes = std::size_t{kWidth} * kHeight * 4;
 
-// A memory device context holding a bitmap of its own.
-struct Surface {
-    explicit Surface(int bitsPerPixel = 32) {
-        layer::BitmapData data;
-        data.width = kWidth;
-        data.height = kHeight;
-        data.bitsPerPixel = bitsPerPixel;
-        data.pixels.resize(std::size_t{kWidth} * kHeight);
-        for (std::size_t i = 0; i < data.pixels.size(); ++i) {
-            data.pixels[i] = bitsPerPixel == 1 ? (i % 3 ? 0xFFFFFFu : 0u) : static_cast<std::uint32_t>(i * 2654435761u);
+// A back buffer's worth of patterned pixels, or a monochrome mask.
+struct Surface : kestravon_test::Canvas {
+    explicit Surface(int bitsPerPixel = 32) : Canvas(kWidth, kHeight, 0, bitsPerPixel) {
+        const layer::PixelView v = View();
+        for (std::size_t i = 0; i < std::size_t{kWidth} * kHeight; ++i) {
+            v.pixels[i] = bitsPerPixel == 1 ? (i % 3 ? 0xFFFFFFu : 0u) : static_cast<std::uint32_t>(i * 2654435761u);
         }
-        bitmap = layer::AddBitmap(std::move(data));
-        dc = CreateCompatibleDC(nullptr);
-        initial = SelectObject(dc, bitmap);
     }
-    ~Surface() {
-        SelectObject(dc, initial);
-        DeleteDC(dc);
-        DeleteObject(bitmap);
-    }
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-
-    HBITMAP bitmap;
-    HDC dc;
-    HGDIOBJ initial;
 };
 
 // The game's background blit at angle 0, and at 90 as the game's geometry turns it.

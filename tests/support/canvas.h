@@ -11,10 +11,11 @@ namespace kestravon_test {
 
 class Canvas {
 public:
-    Canvas(int width, int height, std::uint32_t fill = 0) {
+    Canvas(int width, int height, std::uint32_t fill = 0, int bitsPerPixel = 32) {
         layer::BitmapData data;
         data.width = width;
         data.height = height;
+        data.bitsPerPixel = bitsPerPixel;
         data.pixels.assign(static_cast<std::size_t>(width) * height, fill);
         bitmap = layer::AddBitmap(std::move(data));
         dc = CreateCompatibleDC(nullptr);
