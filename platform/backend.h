@@ -12,7 +12,7 @@ namespace layer::backend {
 struct Event {
     enum class Kind {
         Close,        // the close box, Alt+F4 through a window manager, SIGINT or SIGTERM
-        Exposed,      // the client area must be painted again
+        Exposed,      // part of the client area was uncovered; its pixels still hold what it showed
         Resized,      // the client area has a new size and undefined contents
         KeyDown,
         KeyUp,
@@ -23,6 +23,7 @@ struct Event {
     Kind kind;
     int x = 0;           // mouse position in the client area
     int y = 0;
+    Box area = {};       // for Exposed: the part uncovered
     int button = 0;      // 1 left, 2 middle, 3 right
     int clicks = 1;      // 2 for the second press of a double click
     int virtualKey = 0;  // for key events
@@ -39,6 +40,9 @@ PixelView Pixels();
 // Called after each write into Pixels() with the part that changed, which may be
 // empty; puts that part on the screen. Everything else is already there.
 void Flush(const Box& changed);
+// Called when part of the client area was uncovered; puts that part on the
+// screen again as it was last flushed. Does nothing before the first flush.
+void Reshow(const Box& area);
 
 // Takes the next event, waiting for one until deadlineMs at the latest.
 bool WaitEvent(Event& event, std::uint64_t deadlineMs);

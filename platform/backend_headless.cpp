@@ -31,6 +31,7 @@ struct State {
     std::function<void(int)> onKeyPoll;
     int ticks = 0;
     int presents = 0;
+    std::vector<Box> reshown;
     bool recordPlgBlt = false;
     std::vector<std::array<POINT, 3>> plgBltPoints;
 };
@@ -48,6 +49,7 @@ bool Open(const char*, int, int, int width, int height) {
     s.open = true;
     s.ticks = 0;
     s.presents = 0;
+    s.reshown.clear();
     s.width = width;
     s.height = height;
     s.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
@@ -64,6 +66,8 @@ PixelView Pixels() {
 }
 
 void Flush(const Box&) { ++s.presents; }
+
+void Reshow(const Box& area) { s.reshown.push_back(area); }
 
 bool WaitEvent(Event& event, std::uint64_t deadlineMs) {
     if (!s.events.empty()) {
@@ -129,6 +133,19 @@ void Click(int button, int x, int y, int clicks) {
     Queue(event);
 }
 
+void Uncover(const Box& area) {
+    backend::Event event{backend::Event::Kind::Exposed};
+    event.area = area;
+    Queue(event);
+}
+
+void Resize(int width, int height) {
+    s.width = width;
+    s.height = height;
+    s.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    Queue(backend::Event{backend::Event::Kind::Resized});
+}
+
 void MoveMouse(int x, int y) {
     backend::Event event{backend::Event::Kind::MouseMove};
     event.x = x;
@@ -138,6 +155,7 @@ void MoveMouse(int x, int y) {
 
 PixelView Screen() { return {s.pixels.data(), s.width, s.height, s.width}; }
 int Presents() { return s.presents; }
+const std::vector<Box>& Reshown() { return s.reshown; }
 int Ticks() { return s.ticks; }
 int LiveObjects() { return LiveObjectCount(); }
 void RecordPlgBltPoints(bool on) {

@@ -10,8 +10,9 @@
 // Writes into the client area report what they changed, so the surface always
 // holds what the screen shows and a flush sends only the changed part; a frame
 // that changes nothing reaches the X server not at all. A new surface has never
-// been shown, and an exposed window has lost what it showed, so the first flush
-// after either sends the whole surface.
+// been shown, so the first flush after it sends the whole surface. The X server
+// keeps no copy of a covered part of the window: when that part is uncovered,
+// it is sent again from the surface, rectangle by rectangle as X reports them.
 //
 // Key state comes from the X server's keymap, whatever window has the focus; on
 // other video drivers from SDL's keyboard state. Letter keys are found by the
@@ -46,7 +47,7 @@ struct State {
     int outerWidth = 0;
     int outerHeight = 0;
     int borderAttempts = 0;
-    bool shown = false;  // whether the screen shows the whole surface as it is
+    bool shown = false;  // whether the whole surface has been sent since it was taken
     Display* display = nullptr;  // the X connection, when SDL runs on X11
     ::Window xWindow = 0;
     XErrorHandler previousHandler = nullptr;
@@ -93,6 +94,12 @@ void FitBorders() {
     SDL_SetWindowSize(s.window, s.outerWidth - left - right, s.outerHeight - top - bottom);
 }
 
+// Puts that part of the surface on the screen.
+void Send(const Box& box) {
+    const SDL_Rect rect{box.left, box.top, box.right - box.left, box.bottom - box.top};
+    SDL_UpdateWindowSurfaceRects(s.window, &rect, 1);
+}
+
 int OnXError(Display* display, XErrorEvent* error) {
     const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
     if (gone && s.xWindow && error->resourceid == s.xWindow) return 0;
@@ -102,6 +109,16 @@ int OnXError(Display* display, XErrorEvent* error) {
 bool Destroyed(const SDL_SysWMmsg* msg) {
     return msg && msg->subsystem == SDL_SYSWM_X11 && msg->msg.x11.event.type == DestroyNotify &&
            msg->msg.x11.event.xdestroywindow.window == s.xWindow;
+}
+
+// The rectangle of an X Expose event for the window; SDL's own exposure event
+// says only that one came.
+bool Uncovered(const SDL_SysWMmsg* msg, Box& area) {
+    if (!msg || msg->subsystem != SDL_SYSWM_X11 || msg->msg.x11.event.type != Expose) return false;
+    const XExposeEvent& expose = msg->msg.x11.event.xexpose;
+    if (expose.window != s.xWindow) return false;
+    area = {expose.x, expose.y, expose.x + expose.width, expose.y + expose.height};
+    return true;
 }
 
 // Undoes Open, also when it stopped half-way.
@@ -142,9 +159,12 @@ bool Translate(const SDL_Event& e, Event& event) {
             event = Event{Event::Kind::Close};
             return true;
         case SDL_SYSWMEVENT:
-            if (!Destroyed(e.syswm.msg)) return false;
-            event = Event{Event::Kind::Close};
-            return true;
+            if (Destroyed(e.syswm.msg)) {
+                event = Event{Event::Kind::Close};
+                return true;
+            }
+            event = Event{Event::Kind::Exposed};
+            return Uncovered(e.syswm.msg, event.area);
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE:
@@ -153,8 +173,10 @@ bool Translate(const SDL_Event& e, Event& event) {
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_EXPOSED:
                     FitBorders();
-                    s.shown = false;
+                    // On X11 the Expose events themselves, taken above, say which parts.
+                    if (s.display) return false;
                     event = Event{Event::Kind::Exposed};
+                    event.area = {0, 0, s.width, s.height};
                     return true;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     TakeSurface();
@@ -250,8 +272,13 @@ void Flush(const Box& changed) {
                           s.staging.data() + static_cast<std::ptrdiff_t>(box.top) * s.width + box.left,
                           s.width * 4, s.surface->format->format, to, s.surface->pitch);
     }
-    const SDL_Rect rect{box.left, box.top, box.right - box.left, box.bottom - box.top};
-    SDL_UpdateWindowSurfaceRects(s.window, &rect, 1);
+    Send(box);
+}
+
+void Reshow(const Box& area) {
+    if (!s.surface || !s.shown) return;
+    const Box box = Intersect(area, {0, 0, s.width, s.height});
+    if (!box.Empty()) Send(box);
 }
 
 bool WaitEvent(Event& event, std::uint64_t deadlineMs) {

@@ -1,6 +1,6 @@
 // Test hooks of the headless backend: script a run tick by tick, hold and tap
-// keys, close the window, read what was presented, count live objects and see
-// the points handed to PlgBlt.
+// keys, close, uncover and resize the window, read what was presented, count
+// live objects and see the points handed to PlgBlt.
 // Tests include this; game code never does.
 #pragma once
 
@@ -32,10 +32,16 @@ void KeyMessage(int virtualKey, bool down, bool alt);
 // Mouse input, as the window would receive it.
 void Click(int button, int x, int y, int clicks);
 void MoveMouse(int x, int y);
+// Part of the window uncovered by another one, as the window would be told.
+void Uncover(const Box& area);
+// The client area resized by its user; its new pixels are black.
+void Resize(int width, int height);
 
 // The window's client area as last presented, and how often pixels reached it.
 PixelView Screen();
 int Presents();
+// The parts of the window put on the screen again after they were uncovered.
+const std::vector<Box>& Reshown();
 // The number of the latest tick announced to the OnTick script: while a tick
 // runs, its own number. A tick at which the script closes the window is
 // announced but never runs.

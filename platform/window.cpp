@@ -6,9 +6,12 @@
 //
 // Sent messages go straight to the window procedure; posted ones wait in the
 // queue. GetMessageA hands out, in this order: posted messages, WM_QUIT, WM_PAINT
-// for an invalid client area, then WM_TIMER. The default handling paints the
-// class background where the window was exposed and closes the window on
-// WM_CLOSE, on the close box and on Alt+F4.
+// for an invalid client area, then WM_TIMER. Showing or resizing the window
+// invalidates its whole client area, and the default handling paints the class
+// background there. A part of the window that another one uncovers shows again
+// what it showed before, as on a composited desktop: nothing is invalidated.
+// The default handling closes the window on WM_CLOSE, on the close box and on
+// Alt+F4.
 //
 // Limits: one top-level window at a time, which the backend shows; no child
 // windows, menus or message filters; TranslateMessage makes no character
@@ -125,7 +128,7 @@ void Deliver(const backend::Event& event) {
             Send(window, WM_SYSCOMMAND, SC_CLOSE, 0);
             break;
         case Kind::Exposed:
-            InvalidateAll(window);
+            backend::Reshow(event.area);
             break;
         case Kind::Resized: {
             InvalidateAll(window);

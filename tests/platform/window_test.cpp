@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,66 @@ TEST_F(WindowTest, DefaultPaintFillsTheClientAreaWithTheWindowColour) {
         for (int x = 0; x < screen.width; ++x) ASSERT_EQ(screen.Row(y)[x], 0xFFFFFFu);
     layer::testing::OnTick([](int) { layer::testing::RequestClose(); });
     Loop();
+}
+
+// The window showed a frame of one colour when something happened to it: an
+// uncovered part shows that frame again without a paint, as on a composited
+// desktop; a resize has the whole client area painted with the class background.
+TEST_F(WindowTest, UncoveringShowsTheFrameAgainAndResizingPaints) {
+    constexpr std::uint32_t kFrame = 0x123456;
+    struct Case {
+        const char* what;
+        std::function<void()> event;
+        std::vector<UINT> messages;  // from the event to the first tick
+        int width, height;
+        std::uint32_t colour;  // of every pixel afterwards
+        std::vector<layer::Box> reshown;
+    };
+    const Case cases[] = {
+        {"uncovered", [] { layer::testing::Uncover({5, 6, 25, 16}); }, {WM_TIMER}, 40, 30, kFrame,
+         {{5, 6, 25, 16}}},
+        {"uncovered twice", [] {
+             layer::testing::Uncover({0, 0, 40, 10});
+             layer::testing::Uncover({0, 10, 40, 30});
+         },
+         {WM_TIMER}, 40, 30, kFrame, {{0, 0, 40, 10}, {0, 10, 40, 30}}},
+        {"resized", [] { layer::testing::Resize(50, 35); }, {WM_PAINT, WM_ERASEBKGND, WM_TIMER}, 50, 35,
+         0xFFFFFF, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        name_ = std::string("Test ") + c.what;
+        HWND window = Make();
+        ShowWindow(window, SW_SHOWDEFAULT);
+        UpdateWindow(window);
+        layer::PixelView screen = layer::testing::Screen();
+        for (int y = 0; y < screen.height; ++y)
+            for (int x = 0; x < screen.width; ++x) screen.Row(y)[x] = kFrame;
+        g_log.clear();
+        static const Case* current;
+        current = &c;
+        layer::testing::OnTick([](int tick) {
+            if (tick == 1) current->event();
+            if (tick == 2) layer::testing::RequestClose();
+        });
+        Loop();
+        std::vector<UINT> messages = Messages();
+        messages.resize(std::min(messages.size(), c.messages.size()));
+        EXPECT_EQ(messages, c.messages);
+        screen = layer::testing::Screen();
+        ASSERT_EQ(screen.width, c.width);
+        ASSERT_EQ(screen.height, c.height);
+        for (int y = 0; y < screen.height; ++y)
+            for (int x = 0; x < screen.width; ++x) ASSERT_EQ(screen.Row(y)[x], c.colour) << x << ", " << y;
+        const std::vector<layer::Box>& reshown = layer::testing::Reshown();
+        ASSERT_EQ(reshown.size(), c.reshown.size());
+        for (std::size_t i = 0; i < reshown.size(); ++i) {
+            EXPECT_EQ(reshown[i].left, c.reshown[i].left);
+            EXPECT_EQ(reshown[i].top, c.reshown[i].top);
+            EXPECT_EQ(reshown[i].right, c.reshown[i].right);
+            EXPECT_EQ(reshown[i].bottom, c.reshown[i].bottom);
+        }
+    }
 }
 
 TEST_F(WindowTest, TimerMessagesNeverPileUp) {
