@@ -4,11 +4,14 @@
 #   e2e_test.sh CASE KESTRAVON FRAME_CHECK CLOSE_REQUEST ASSETS_DIR OUTPUT_DIR
 #
 # Cases without a window manager: window, close-request, sigterm, sigint,
-# destroyed, typing. With one (jwm): wm-frame, wm-resize, wm-minimised,
-# wm-unfocused, wm-alt-f4, wm-close-box. Screenshots go to OUTPUT_DIR as PNG.
+# destroyed, typing, uncovered. With one (jwm): wm-frame, wm-resize,
+# wm-minimised, wm-unfocused, wm-alt-f4, wm-close-box. Screenshots go to
+# OUTPUT_DIR as PNG.
 set -euo pipefail
 
 case_name=$1 kestravon=$2 frame_check=$3 close_request=$4 assets=$5 out=$6
+# Built beside frame_check.
+expose_check=$(dirname "$frame_check")/expose_check
 . "$(dirname "$0")/../../scripts/xvfb_lib.sh"
 trap xvfb_lib_cleanup EXIT
 mkdir -p "$out"
@@ -112,6 +115,16 @@ case "$case_name" in
         expect_frame 5 end end "$out/last_title.ppm"
         rm -f "$out/last_title.ppm"
         closes_with send_close_request
+        ;;
+    uncovered)
+        # The title screen before any key does not change. Patches over the
+        # picture, over the input box, and over the bottom right corner
+        # reaching beyond the window.
+        start
+        expect_frame 10 before_uncovered title 0
+        "$expose_check" "$GAME_WINDOW" 20 300x60+150+0 80x80+100+290 200x100+950+560 ||
+            fail "uncovered parts of the window did not show what they showed before"
+        expect_frame 1 uncovered title 0
         ;;
     wm-frame)
         start wm
