@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
-"""Draws the game's four pictures and writes them as BMP files: make_assets.py [outdir]."""
+"""Draws the game's four pictures as BMP files and its menu icon as PNG files.
+
+    make_assets.py              the pictures into assets/, the icons into packaging/icons/
+    make_assets.py OUTDIR       both into OUTDIR
+"""
 import math
 import os
 import random
 import struct
 import sys
+import zlib
 
 WIDTH, HEIGHT = 1035, 615
 KEY = (255, 0, 255)  # see-through colour of the sprites, for blits that key on a colour
@@ -92,6 +97,16 @@ def write_bmp4_rle(path, w, h, palette, index):
     rows = [rle4_row(index[w * y:w * (y + 1)]) for y in range(h - 1, -1, -1)]
     data = b"\0\0".join(rows) + b"\0\1"
     write(path, info_header(w, h, 4, 2, len(data), len(palette)) + palette_bytes(palette), data)
+
+
+def write_png(path, w, h, rgba):
+    """rgba: bytes of w*h RGBA quadruples, top row first; 8 bits a channel, no filter."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\0" + bytes(rgba[4 * w * y:4 * w * (y + 1)]) for y in range(h))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 
 
 # --- small drawing helpers -----------------------------------------------------
@@ -402,10 +417,58 @@ def tank(damaged, w=64, h=40):
     return w, h, palette, index
 
 
+ICON_SIZES = (48, 128, 256)
+ICON_VIEW = (560, 330, 240)  # left, top and side of the background square behind the icon's tank
+
+
+def icon(bg, size):
+    """The menu icon: the intact tank, large, on the dusk hills of the background, in a
+    rounded square. Each pixel averages 4 x 4 samples of the background and of the tank's
+    polygons, so every size is drawn from the same shapes rather than scaled from another."""
+    w, _, rgb = bg
+    left, top, side = ICON_VIEW
+    sub = 4
+    out = bytearray(4 * size * size)
+    scale = 0.86 * size / 64
+    ox, oy = (size - 64 * scale) / 2, size * 0.93 - 38 * scale
+    layers = []
+    for role, poly in tank_shapes(False):
+        m = bytearray(size * size)
+        coverage(m, size, [(ox + x * scale, oy + y * scale) for x, y in poly])
+        layers.append((TANK_COLOURS[role], m))
+    radius, inset = size / 6, size / 32
+    shape = bytearray(size * size)
+    corner = [(inset + radius - radius * math.cos(a * math.pi / 32), inset + radius - radius * math.sin(a * math.pi / 32))
+              for a in range(17)]
+    outline = corner + [(size - x, y) for x, y in reversed(corner)]
+    outline += [(x, size - y) for x, y in reversed(outline)]
+    coverage(shape, size, outline)
+    for y in range(size):
+        for x in range(size):
+            acc = [0, 0, 0]
+            for sy in range(sub):
+                for sx in range(sub):
+                    bx = int(left + (x + (sx + 0.5) / sub) * side / size)
+                    by = int(top + (y + (sy + 0.5) / sub) * side / size)
+                    i = 3 * (by * w + bx)
+                    for k in range(3):
+                        acc[k] += rgb[i + k]
+            c = tuple(v / sub / sub for v in acc)
+            for colour, m in layers:
+                c = mix(c, colour, m[y * size + x] / 255)
+            i = 4 * (y * size + x)
+            out[i:i + 4] = bytes([int(v + 0.5) for v in c] + [shape[y * size + x]])
+    return size, size, out
+
+
 def main():
     outdir = sys.argv[1] if len(sys.argv) > 1 else "assets"
+    icondir = sys.argv[1] if len(sys.argv) > 1 else os.path.join("packaging", "icons")
     os.makedirs(outdir, exist_ok=True)
+    os.makedirs(icondir, exist_ok=True)
     bg = background()
+    for size in ICON_SIZES:
+        write_png(os.path.join(icondir, "kestravon-%d.png" % size), *icon(bg, size))
     write_bmp24(os.path.join(outdir, "background.bmp"), *bg)
     write_bmp8(os.path.join(outdir, "tri.bmp"), *tri(bg))
     w, h, palette, index = tank(False)
