@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 case "${1:-}" in
-    deb) preset=game group=run ;;
+    deb) preset=game group=package ;;
     zip) preset=windows group=windows ;;
     *) echo "usage: scripts/package.sh deb|zip" >&2; exit 2 ;;
 esac

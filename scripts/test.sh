@@ -2,12 +2,13 @@
 # Sets the machine up and runs every test: the debug build (with the end-to-end
 # tests under a virtual display), the same tests under AddressSanitizer,
 # UndefinedBehaviorSanitizer and LeakSanitizer, a run under valgrind's memcheck,
-# a soak of the optimised build, the Windows cross-build played under Wine, and
-# a short fuzzing run.
+# a soak of the optimised build, the Windows cross-build played under Wine, the
+# Debian package and the Windows zip installed and played, and a short fuzzing
+# run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh test windows
+bash scripts/setup.sh test windows package
 
 for preset in debug sanitize; do
     echo "== $preset"
@@ -29,6 +30,20 @@ echo "== windows: cross-build, then a run under Wine beside the Linux build"
 cmake --preset windows > /dev/null
 cmake --build --preset windows
 ctest --preset windows
+
+echo "== packages: the .deb installed and played, the Windows .zip unpacked and played under Wine"
+started=$SECONDS
+deb=$(bash scripts/package.sh deb | tee /dev/stderr | tail -n 1)
+zip=$(bash scripts/package.sh zip | tee /dev/stderr | tail -n 1)
+lintian --fail-on error "$deb"
+e2e=build/debug/tests/e2e
+if [ "$(id -u)" -eq 0 ]; then
+    bash tests/package/deb_test.sh "$deb" "$e2e/frame_check" "$e2e/close_request" build/packages/screens/deb
+else
+    echo "Skipped installing the .deb: that needs root."
+fi
+bash tests/package/zip_test.sh "$zip" "$e2e/frame_check" "$e2e/close_request" build/packages/screens/zip
+echo "packages: $((SECONDS - started)) s"
 
 echo "== fuzz"
 bash scripts/fuzz.sh 20

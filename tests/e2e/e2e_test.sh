@@ -7,6 +7,11 @@
 # destroyed, typing, uncovered. With one (jwm): wm-frame, wm-resize,
 # wm-minimised, wm-unfocused, wm-alt-f4, wm-close-box. Screenshots go to
 # OUTPUT_DIR as PNG.
+#
+# Case installed: KESTRAVON is an installed command, started from an empty
+# folder, and ASSETS_DIR the folder its pictures are installed in; the title
+# frames must show those pictures. E2E_END_SECONDS, 1 unless set, is how long
+# the program may take to end once its window is closed.
 set -euo pipefail
 
 case_name=$1 kestravon=$2 frame_check=$3 close_request=$4 assets=$5 out=$6
@@ -40,17 +45,36 @@ expect_frame() {
     keep "$name"
 }
 
+# expect_pictures NAME: the screenshot NAME.png kept by expect_frame shows the
+# background and the pointer of ASSETS_DIR.
+expect_pictures() {
+    local picture
+    for picture in background tri; do
+        convert "$assets/$picture.bmp" -depth 8 "$out/$picture.ppm"
+    done
+    convert "$out/$1.png" -depth 8 "$out/$1.ppm"
+    "$frame_check" pictures "$out/background.ppm" "$out/tri.ppm" "$out/$1.ppm" ||
+        fail "$1: the window does not show the pictures of $assets"
+    rm -f "$out/background.ppm" "$out/tri.ppm" "$out/$1.ppm"
+}
+
+# start [wm] [WORKING_DIR]: the game on a display of its own, optionally under
+# a window manager, with ASSETS_DIR or WORKING_DIR as its working directory.
 start() {
     xvfb_start
-    [ "${1:-}" = wm ] && wm_start
-    game_start "$kestravon" "$assets"
+    if [ "${1:-}" = wm ]; then
+        wm_start
+        shift
+    fi
+    game_start "$kestravon" "${1:-$assets}"
     game_window || fail "no window titled KESTRAVON appeared"
 }
 
-# closes_with ACTION...: ACTION ends the game within a second, with exit code 0.
+# closes_with ACTION...: ACTION ends the game within E2E_END_SECONDS, with exit code 0.
 closes_with() {
+    local seconds=${E2E_END_SECONDS:-1}
     "$@"
-    game_end 1 || fail "still running a second after: $*"
+    game_end "$seconds" || fail "still running $seconds s after: $*"
     [ "$GAME_STATUS" -eq 0 ] || fail "exit code $GAME_STATUS after: $*"
 }
 
@@ -106,6 +130,7 @@ case "$case_name" in
     typing)
         start
         expect_frame 10 step0 title 0
+        expect_pictures step0
         type_keys t o m
         expect_frame 5 step3 title 3
         type_keys b l o
@@ -125,6 +150,15 @@ case "$case_name" in
         "$expose_check" "$GAME_WINDOW" 20 300x60+150+0 80x80+100+290 200x100+950+560 ||
             fail "uncovered parts of the window did not show what they showed before"
         expect_frame 1 uncovered title 0
+        ;;
+    installed)
+        mkdir -p "$out/elsewhere"
+        start "$out/elsewhere"
+        expect_frame 10 step0 title 0
+        expect_pictures step0
+        type_keys t o m b l o
+        expect_frame 5 step6 title 6
+        closes_with send_close_request
         ;;
     wm-frame)
         start wm

@@ -3,6 +3,9 @@
 //   frame_check title STEP SHOT      a title frame with STEP code letters entered (0 to 6)
 //   frame_check end TITLE_SHOT SHOT  the end screen, with the margins of the last title frame
 //   frame_check enlarged SHOT        a window larger than the back buffer: the class background beyond it
+//   frame_check pictures BACKGROUND TRI SHOT
+//                                    a title frame showing these pictures (PPM conversions of the
+//                                    game's background.bmp and tri.bmp) where nothing covers them
 //
 // Prints each failed fact with where it failed, and exits 1 when one failed, 2
 // when a file cannot be read. With -q it prints nothing.
@@ -221,8 +224,40 @@ void CheckEnlarged(const Image& image) {
     CheckTitle(image, 0);
 }
 
+// The picture's pixels from (fromX, fromY) appear unchanged in the shot's area,
+// clipped to the shot, as an unmasked blit leaves them.
+void Shows(const Image& shot, const Image& picture, const std::string& fact, Area area, int fromX, int fromY) {
+    for (int y = area.top; y < std::min(area.bottom, shot.height); ++y) {
+        for (int x = area.left; x < std::min(area.right, shot.width); ++x) {
+            const Rgb want = picture.At(x - area.left + fromX, y - area.top + fromY);
+            if (!(shot.At(x, y) == want)) {
+                Fail(fact, "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                               Describe(shot.At(x, y)) + ", the picture's " + Describe(want));
+                return;
+            }
+        }
+    }
+}
+
+// The background fills the buffer from its top-left corner; the texts, the box
+// and the bar leave its band under the headings and its right part uncovered.
+// The pointer is the whole of tri.bmp at (10, 280).
+void CheckPictures(const Image& shot, const Image& background, const Image& tri) {
+    if (background.width != kBufferWidth || background.height != kBufferHeight || tri.width != 40 ||
+        tri.height != 40) {
+        Fail("picture sizes", "background " + std::to_string(background.width) + "x" +
+                                  std::to_string(background.height) + ", tri " + std::to_string(tri.width) +
+                                  "x" + std::to_string(tri.height));
+        return;
+    }
+    Shows(shot, background, "background under the headings", {0, 145, kBufferWidth, 275}, 0, 145);
+    Shows(shot, background, "background right of the texts", {730, 0, kBufferWidth, kBufferHeight}, 730, 0);
+    Shows(shot, tri, "pointer left of the input box", {10, 280, 50, 320}, 0, 0);
+}
+
 int Usage() {
-    std::cerr << "usage: frame_check [-q] title STEP SHOT | end TITLE_SHOT SHOT | enlarged SHOT\n";
+    std::cerr << "usage: frame_check [-q] title STEP SHOT | end TITLE_SHOT SHOT | enlarged SHOT"
+                 " | pictures BACKGROUND TRI SHOT\n";
     return 2;
 }
 
@@ -244,6 +279,13 @@ int main(int argc, char** argv) {
     } else if (args[0] == "end" && args.size() == 3) {
         if (!ReadPpm(args[1].c_str(), title) || !ReadPpm(args[2].c_str(), shot)) return 2;
         CheckEnd(shot, title);
+    } else if (args[0] == "pictures" && args.size() == 4) {
+        Image background, tri;
+        if (!ReadPpm(args[1].c_str(), background) || !ReadPpm(args[2].c_str(), tri) ||
+            !ReadPpm(args[3].c_str(), shot)) {
+            return 2;
+        }
+        CheckPictures(shot, background, tri);
     } else if (args[0] == "enlarged" && args.size() == 2) {
         if (!ReadPpm(args[1].c_str(), shot)) return 2;
         CheckEnlarged(shot);
