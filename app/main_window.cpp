@@ -1,7 +1,6 @@
 // The application shell: start-up, the main window, the message loop, teardown.
 #include "main_window.h"
 
-#include "fade.h"
 #include "gfx/primitives.h"
 #include "scenes/frame.h"
 #include "surfaces.h"
@@ -10,7 +9,6 @@ HDC g_windowDc;
 HDC g_backDc;
 HBITMAP g_backBitmap;
 
-// The fade component lives from before WinMain until after it.
 IFADE g_fade;
 
 static constexpr char kClassName[] = "The Window";

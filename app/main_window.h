@@ -1,6 +1,7 @@
 // The application shell: the main window, its frame timer and the back buffer.
 #pragma once
 
+#include "fade.h"
 #include "win32.h"
 
 constexpr int kScreenWidth = 1035;
@@ -15,6 +16,10 @@ extern HDC g_windowDc;
 // g_backBitmap (kScreenWidth by kScreenHeight) selected for the whole run.
 extern HDC g_backDc;
 extern HBITMAP g_backBitmap;
+
+// The fade component, made before WinMain and ended after it; nothing in the
+// game touches it.
+extern IFADE g_fade;
 
 // The main window's procedure: one frame per WM_TIMER; quits on WM_DESTROY.
 LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

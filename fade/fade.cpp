@@ -1,13 +1,20 @@
 // The fade component: a fade level that starts dark and is cleared on release.
 #include "fade.h"
 
+#include <new>
+
 namespace {
-int g_live;
-}
 
-FADEBASECOMPONENT::FADEBASECOMPONENT() : level_(0) { ++g_live; }
-FADEBASECOMPONENT::~FADEBASECOMPONENT() { --g_live; }
-int FADEBASECOMPONENT::Live() { return g_live; }
+// What the library keeps in an IFADE's storage.
+struct Component {
+    int level;
+};
+static_assert(sizeof(Component) <= sizeof(IFADE) && alignof(Component) <= alignof(IFADE));
 
-IFADE::IFADE() { level_ = 255; }
-IFADE::~IFADE() { level_ = 0; }
+}  // namespace
+
+void FADE_BC_CALL IfadeConstruct(void* self) { new (self) Component{255}; }
+
+// Every holder keeps its IFADE's storage, so there is nothing to free whatever
+// flags ask.
+void FADE_BC_CALL IfadeDestruct(void* self, int) { static_cast<Component*>(self)->level = 0; }

@@ -1,7 +1,7 @@
 // The whole program on the headless backend: start-up, the frame tick, the scene
 // sequence, the end screen and teardown, each scenario in a process of its own.
 #include "app/main_window.h"
-#include "fade.h"
+#include "fade_recorder.h"
 #include "gfx/primitives.h"
 #include "frames.h"
 #include "headless.h"
@@ -21,16 +21,40 @@ using kestravon_test::AfterWinMain;
 using kestravon_test::RunScenario;
 using layer::testing::Screen;
 
-constexpr int kFadeStillAlive = 102;
+using kestravon_test::FadeCallCount;
+using kestravon_test::FadeCalls;
+
+constexpr int kFadeNotMadeFirst = 102;
+constexpr int kFadeNotEndedLast = 106;
 bool g_checkFadeAtTheEnd;
+
+// The fade library's calls so far are exactly the first count of these: the
+// constructor with g_fade's address alone, then the destructor with that
+// address and the in-place flags.
+bool FadeCallsAre(std::size_t count) {
+    const kestravon_test::FadeCall expected[] = {{49, &g_fade, 0}, {50, &g_fade, kIfadeInPlace}};
+    if (FadeCallCount() != count) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const kestravon_test::FadeCall& call = FadeCalls()[i];
+        if (call.ordinal != expected[i].ordinal || call.self != expected[i].self || call.flags != expected[i].flags) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // Destroyed after every other static object of the program, g_fade included.
 struct LastWord {
     ~LastWord() {
-        if (g_checkFadeAtTheEnd && FADEBASECOMPONENT::Live() != 0) _exit(kFadeStillAlive);
+        if (g_checkFadeAtTheEnd && !FadeCallsAre(2)) _exit(kFadeNotEndedLast);
     }
 };
 __attribute__((init_priority(101))) LastWord g_lastWord;
+
+// Before WinMain, and again once it has returned: the constructor's call alone.
+void CheckFadeMadeOnly() {
+    if (!FadeCallsAre(1)) _exit(kFadeNotMadeFirst);
+}
 
 using kestravon_test::Frame;
 using kestravon_test::Grab;
@@ -147,11 +171,13 @@ TEST(Program, EndScreenCoversExactly1024By600AndKeepsTheMargins) {
 
 TEST(Program, ClosingEndsWithExitCodeZeroAndReleasesEverything) {
     EXPECT_EQ(RunScenario([] {
+                  CheckFadeMadeOnly();
                   g_checkFadeAtTheEnd = true;
                   layer::testing::OnTick([](int tick) {
                       if (tick == 6) layer::testing::RequestClose();
                   });
                   AfterWinMain([] {
+                      CheckFadeMadeOnly();
                       if (layer::testing::LiveObjects() != 0 || layer::testing::Ticks() != 6) _exit(103);
                   });
                   InAssets();
@@ -162,11 +188,11 @@ TEST(Program, ClosingEndsWithExitCodeZeroAndReleasesEverything) {
 
 TEST(Program, FailedClassRegistrationMakesNoWindowAndExitsZero) {
     EXPECT_EQ(RunScenario([] {
+                  CheckFadeMadeOnly();
                   g_checkFadeAtTheEnd = true;
-                  EXPECT_EQ(FADEBASECOMPONENT::Live(), 1) << "made before WinMain";
                   layer::testing::FailCall(layer::Fault::RegisterClassExA);
                   AfterWinMain([] {
-                      if (FADEBASECOMPONENT::Live() != 1) _exit(104);
+                      CheckFadeMadeOnly();
                       if (layer::testing::Presents() != 0 || layer::testing::LiveObjects() != 0) _exit(105);
                   });
                   layer::testing::RunProgram();
