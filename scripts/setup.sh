@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of scripts/packages.txt: those of the "run" group
-# (the game) and of every group named, e.g. "setup.sh test windows".
+# (the game) and of every group named, e.g. "setup.sh test windows"; adds the
+# foreign architectures those name (i386 for wine32:i386).
 set -euo pipefail
 groups=" run $* "
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,5 +25,14 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+# Packages of another architecture, such as wine32:i386, need it added first.
+for package in "${missing[@]}"; do
+    case "$package" in
+        *:*)
+            arch=${package##*:}
+            dpkg --print-foreign-architectures | grep -qx "$arch" || dpkg --add-architecture "$arch"
+            ;;
+    esac
+done
 apt-get update -qq
 apt-get install -y -qq "${missing[@]}"

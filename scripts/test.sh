@@ -2,9 +2,9 @@
 # Sets the machine up and runs every test: the debug build (with the end-to-end
 # tests under a virtual display), the same tests under AddressSanitizer,
 # UndefinedBehaviorSanitizer and LeakSanitizer, a run under valgrind's memcheck,
-# a soak of the optimised build, the Windows cross-build played under Wine, the
-# Debian package and the Windows zip installed and played, and a short fuzzing
-# run.
+# a soak of the optimised build, the 32-bit and 64-bit Windows cross-builds
+# played under Wine, the Debian package and the Windows zip installed and
+# played, and a short fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,10 +26,12 @@ cmake --preset release > /dev/null
 cmake --build --preset release --target soak
 ctest --preset soak
 
-echo "== windows: cross-build, then a run under Wine beside the Linux build"
-cmake --preset windows > /dev/null
-cmake --build --preset windows
-ctest --preset windows
+for preset in windows windows-x64; do
+    echo "== $preset: cross-build, then a run under Wine beside the Linux build"
+    cmake --preset "$preset" > /dev/null
+    cmake --build --preset "$preset"
+    ctest --preset "$preset"
+done
 
 echo "== packages: the .deb installed and played, the Windows .zip unpacked and played under Wine"
 started=$SECONDS

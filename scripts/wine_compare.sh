@@ -2,7 +2,8 @@
 # Plays the Windows build under Wine and the Linux build on one virtual display and compares their screens.
 #
 # Usage: scripts/wine_compare.sh [--shots DIR] [WINDOWS_BUILD_DIR [LINUX_BINARY]]
-#   WINDOWS_BUILD_DIR  holds KESTRAVON.exe and fade_bc.dll (default build/windows)
+#   WINDOWS_BUILD_DIR  holds KESTRAVON.exe, fade_bc.dll and standin/fade_bc.dll,
+#                      32-bit or 64-bit (default build/windows)
 #   LINUX_BINARY       the Linux kestravon (default: the first build/*/kestravon)
 #   --shots DIR        keeps the screenshots in DIR
 #
@@ -12,6 +13,11 @@
 # must exit with 0. The Windows build runs from a folder holding only the exe,
 # fade_bc.dll and the pictures, in a Wine prefix made for the run, with code
 # page 932 as the ANSI code page and "メイリオ" replaced by Noto Sans CJK JP.
+# Then it runs once more with the stand-in fade_bc.dll built by the tests in
+# place of the real one, is closed as soon as its window shows, and the calls
+# the stand-in wrote down are checked: ordinal 49 with the address of a static
+# object of the program, before the window class and the window existed;
+# ordinal 50 with the same address and 2, once the window had gone.
 #
 # The two client areas differ in size: the Windows client area is the outer
 # size less the frame and caption, the Linux one is the whole outer size under
@@ -62,7 +68,8 @@ if ! locale -a | grep -qx 'ja_JP.utf8'; then
     localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 fi
 
-if [ ! -f "$windows_dir/KESTRAVON.exe" ] || [ ! -f "$windows_dir/fade_bc.dll" ]; then
+if [ ! -f "$windows_dir/KESTRAVON.exe" ] || [ ! -f "$windows_dir/fade_bc.dll" ] ||
+   [ ! -f "$windows_dir/standin/fade_bc.dll" ]; then
     echo "No Windows build in $windows_dir: cmake --preset windows && cmake --build --preset windows" >&2
     exit 1
 fi
@@ -73,9 +80,16 @@ fi
 linux_bin=$(realpath "$linux_bin")
 echo "Linux build: $linux_bin"
 
+case $(objdump -f "$windows_dir/KESTRAVON.exe") in
+    *pei-i386*) wine_arch=win32 ;;
+    *pei-x86-64*) wine_arch=win64 ;;
+    *) echo "$windows_dir/KESTRAVON.exe is no Windows program for x86" >&2; exit 1 ;;
+esac
+echo "Windows build: $windows_dir ($wine_arch)"
+
 work=$(mktemp -d)
 xvfb_pid=""
-export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all
+export WINEPREFIX="$work/prefix" WINEARCH=$wine_arch WINEDEBUG=-all
 # No Mono or Gecko: the prefix would offer to download them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 cleanup() {
@@ -104,11 +118,11 @@ press() {
     sleep 0.5
 }
 
-# Waits for the window of the program with process id $1, types the code and
-# closes it; leaves the screenshots as $work/$2-{0,3,6,end}.png and the client
-# area's place on the screen in $work/$2.geometry.
-play() {
-    local pid=$1 name=$2 window="" rc
+# Waits for the window of the program with process id $1 (called $2) and sets
+# window to it; fails and returns 1 when none shows.
+await_window() {
+    local pid=$1 name=$2
+    window=""
     for _ in $(seq 1200); do
         window=$(xdotool search --onlyvisible --name '^KESTRAVON$' 2>/dev/null | head -n 1) || true
         [ -n "$window" ] && break
@@ -118,8 +132,34 @@ play() {
     if [ -z "$window" ]; then
         kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
         fail "$name: no window"
-        return
+        return 1
     fi
+}
+
+# Closes the program with process id $1 (called $2) and its window $window with
+# Alt+F4; it must exit with 0.
+close_window() {
+    local pid=$1 name=$2 rc
+    xdotool windowfocus "$window"
+    xdotool key alt+F4
+    for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill "$pid"
+        wait "$pid" || true
+        fail "$name: still running after Alt+F4"
+        return 1
+    fi
+    rc=0
+    wait "$pid" || rc=$?
+    [ "$rc" -eq 0 ] || fail "$name: exit code $rc"
+}
+
+# Waits for the window of the program with process id $1, types the code and
+# closes it; leaves the screenshots as $work/$2-{0,3,6,end}.png and the client
+# area's place on the screen in $work/$2.geometry.
+play() {
+    local pid=$1 name=$2 window
+    await_window "$pid" "$name" || return 0
     # The first title frame follows the window within a tick; one second is ample.
     sleep 1
     xdotool getwindowgeometry --shell "$window" > "$work/$name.geometry"
@@ -135,19 +175,8 @@ play() {
     import -window root -crop "$crop" +repage "$work/$name-6.png"
     press space
     import -window root -crop "$crop" +repage "$work/$name-end.png"
-    xdotool windowfocus "$window"
-    xdotool key alt+F4
-    for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    if kill -0 "$pid" 2>/dev/null; then
-        kill "$pid"
-        wait "$pid" || true
-        fail "$name: still running after Alt+F4"
-        return
-    fi
-    rc=0
-    wait "$pid" || rc=$?
-    [ "$rc" -eq 0 ] || fail "$name: exit code $rc"
-    echo "$name: client area at ($X, $Y), $WIDTH by $HEIGHT; exit code $rc"
+    close_window "$pid" "$name" || return 0
+    echo "$name: client area at ($X, $Y), $WIDTH by $HEIGHT"
 }
 
 started=$(date +%s)
@@ -168,6 +197,28 @@ cp "$windows_dir/KESTRAVON.exe" "$windows_dir/fade_bc.dll" assets/* "$work/game/
 (cd "$work/game" && LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 exec wine KESTRAVON.exe) > "$work/wine.log" 2>&1 &
 play $! wine
 wine_seconds=$(($(date +%s) - started))
+
+started=$(date +%s)
+mkdir "$work/standin"
+cp "$windows_dir/KESTRAVON.exe" "$windows_dir/standin/fade_bc.dll" assets/* "$work/standin/"
+(cd "$work/standin" && exec wine KESTRAVON.exe) > "$work/standin.log" 2>&1 &
+standin_pid=$!
+if await_window "$standin_pid" standin; then
+    close_window "$standin_pid" standin || true
+fi
+calls=()
+[ -f "$work/standin/fade_calls.txt" ] && mapfile -t calls < "$work/standin/fade_calls.txt"
+echo "stand-in fade_bc.dll recorded ${#calls[@]} calls:"
+printf '  %s\n' "${calls[@]}"
+self=${calls[0]:-}
+self=${self#49 self=}
+self=${self%% *}
+if [ ${#calls[@]} -ne 2 ] || [ -z "$self" ] ||
+   [ "${calls[0]}" != "49 self=$self in=program class=none window=none" ] ||
+   [ "${calls[1]}" != "50 self=$self flags=2 in=program class=registered window=none" ]; then
+    fail "stand-in fade_bc.dll: not 49 with a static address before WinMain, then 50 with it and 2 after the window"
+fi
+standin_seconds=$(($(date +%s) - started))
 
 # Differing pixels of two same-sized pictures.
 differing() {
@@ -213,7 +264,8 @@ for step in 0 3 6 end; do
     fi
 done
 
-echo "Linux run ${linux_seconds}s; Wine prefix ${prefix_seconds}s, Wine prefix and run ${wine_seconds}s"
+echo "Linux run ${linux_seconds}s; Wine prefix ${prefix_seconds}s, Wine prefix and run ${wine_seconds}s;" \
+    "stand-in run ${standin_seconds}s"
 if [ -n "$shots" ]; then
     mkdir -p "$shots"
     cp "$work"/linux-*.png "$work"/wine-*.png "$shots/"
