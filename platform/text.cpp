@@ -11,7 +11,9 @@
 //   precision and quality. A lighter face than asked for is emboldened.
 // - A positive height is the cell height (ascent plus descent from the face's
 //   OS/2 win metrics), a negative one the em height, 0 a 16-pixel cell. Heights
-//   beyond kMaxHeight pixels either way make no font.
+//   beyond kMaxHeight pixels either way make no font. An outline face is
+//   realised at a whole number of pixels to the em, the one nearest to what
+//   the cell height asks for; outlines and advances scale by it.
 // - When fontconfig finds no face at all, the font is still made and its texts
 //   draw nothing.
 // - A new device context's font (the stock SYSTEM_FONT) is a regular Japanese
@@ -225,8 +227,10 @@ Match MatchFace(const RequestView& request) {
     return match;
 }
 
-// Scales face so that the cell, ascent plus descent from the OS/2 win metrics,
-// comes out as asked; the face's own rounded size metrics come out a pixel taller.
+// Scales face to the whole em that comes nearest to making the cell, ascent
+// plus descent from the OS/2 win metrics, as tall as asked; the cell keeps the
+// height asked for, and the ascent is the win ascent at that em. The face's own
+// rounded size metrics would come out a pixel taller.
 void SetSize(FontSize& font, FT_Face face, int height) {
     const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     const bool winMetrics = os2 && os2->usWinAscent + os2->usWinDescent > 0;
@@ -235,17 +239,10 @@ void SetSize(FontSize& font, FT_Face face, int height) {
     const double unitsPerEm = face->units_per_EM;
     if (winAscent + winDescent <= 0 || unitsPerEm <= 0) return;
 
-    double ppem = 0;
-    if (height > 0) {
-        ppem = height * unitsPerEm / (winAscent + winDescent);
-        font.ascent = static_cast<int>(std::lround(winAscent * ppem / unitsPerEm));
-        font.height = height;
-    } else {
-        ppem = -height;
-        font.ascent = static_cast<int>(std::lround(winAscent * ppem / unitsPerEm));
-        font.height = font.ascent + static_cast<int>(std::lround(winDescent * ppem / unitsPerEm));
-    }
-    const FT_F26Dot6 size = std::max<FT_F26Dot6>(1, std::lround(ppem * 64));
+    const long ppem = std::max(1L, height > 0 ? std::lround(height * unitsPerEm / (winAscent + winDescent)) : -height);
+    font.ascent = static_cast<int>(std::lround(winAscent * ppem / unitsPerEm));
+    font.height = height > 0 ? height : font.ascent + static_cast<int>(std::lround(winDescent * ppem / unitsPerEm));
+    const FT_F26Dot6 size = ppem * 64;
     if (FT_New_Size(face, &font.size) != 0) return;
     if (FT_Activate_Size(font.size) != 0 || FT_Set_Char_Size(face, 0, size, 72, 72) != 0) return;
     font.face = face;

@@ -1,5 +1,6 @@
 // Fonts and text: cell metrics, where glyphs land, how they blend, and the game's texts.
 #include "canvas.h"
+#include "cp932.h"
 #include "headless.h"
 #include "layer.h"
 
@@ -190,7 +191,10 @@ TEST(FontMetrics, HeightIsTheCellAndTheBaselineSitsAtTheAscent) {
     }
 }
 
-// The face the layer should land on, opened by FreeType itself at the size
+// The whole em that comes nearest to making a cell height in Noto Sans CJK JP.
+long NotoPpem(int cellHeight) { return std::lround(cellHeight * 1000.0 / (1160 + 288)); }
+
+// The face the layer should land on, opened by FreeType itself at the whole em
 // that makes the given cell height.
 class NotoFace {
 public:
@@ -212,8 +216,7 @@ public:
         FT_Init_FreeType(&library_);
         EXPECT_EQ(FT_New_Face(library_, reinterpret_cast<const char*>(file), index, &face), 0);
         FcPatternDestroy(match);
-        const double ppem = cellHeight * 1000.0 / (1160 + 288);
-        FT_Set_Char_Size(face, 0, std::lround(ppem * 64), 72, 72);
+        FT_Set_Char_Size(face, 0, NotoPpem(cellHeight) * 64, 72, 72);
     }
     ~NotoFace() {
         FT_Done_Face(face);
@@ -228,12 +231,16 @@ private:
     FT_Library library_ = nullptr;
 };
 
-// FreeType's own advances, hinted, for a text in the face at that cell height.
+// FreeType's own advances, hinted, for a code page 932 text in the face at
+// that cell height.
 int NotoAdvances(std::string_view text, int cellHeight) {
     const NotoFace noto(cellHeight);
     int width = 0;
-    for (const char c : text) {
-        FT_Load_Char(noto.face, static_cast<unsigned char>(c), FT_LOAD_DEFAULT);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        const layer::Cp932Char c = layer::DecodeCp932(bytes + i, text.size() - i);
+        i += static_cast<std::size_t>(c.length);
+        FT_Load_Glyph(noto.face, FT_Get_Char_Index(noto.face, c.code), FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP);
         width += static_cast<int>((noto.face->glyph->advance.x + 32) >> 6);
     }
     return width;
@@ -243,6 +250,40 @@ TEST(FontMetrics, TitleIsAsWideAsTheFaceAdvances) {
     const layer::Box cell = Cell(80, "VELDRAKE"sv);
     EXPECT_EQ(cell.right - cell.left, NotoAdvances("VELDRAKE"sv, 80));
     EXPECT_EQ(Cell(80, "VELDRAK"sv).right + Cell(80, "E"sv).right - 10, cell.right) << "each glyph advances by its own width";
+}
+
+// Each of the game's texts is as wide as the face's advances at the whole em
+// nearest to its cell (55, 31, 24 and 17 pixels for cells of 80, 45, 35 and
+// 25); scaled by the fraction, the prompt and the footer would be 3 pixels
+// wider and "M" one.
+TEST(FontMetrics, GameTextsAdvanceByTheWholeEm) {
+    struct Case {
+        int height;
+        std::string_view text;
+        long ppem;
+        int width;
+    };
+    const Case cases[] = {
+        {kTitle.height, kTitle.bytes, 55, 284},
+        {kHeadings[0].height, kHeadings[0].bytes, 31, 217},
+        {kHeadings[1].height, kHeadings[1].bytes, 31, 582},
+        {kPrompt.height, kPrompt.bytes, 24, 359},
+        {45, kProgress[0], 31, 215}, {45, kProgress[1], 31, 215}, {45, kProgress[2], 31, 215},
+        {45, kProgress[3], 31, 215}, {45, kProgress[4], 31, 215}, {45, kProgress[5], 31, 233},
+        {45, kMark, 31, 31},
+        {45, kCode[0], 31, 19}, {45, kCode[1], 31, 24}, {45, kCode[2], 31, 26},
+        {45, kCode[3], 31, 21}, {45, kCode[4], 31, 18},
+        {kCompletion.height, kCompletion.bytes, 31, 419},
+        {kFooter.height, kFooter.bytes, 17, 492},
+        {kEnd.height, kEnd.bytes, 17, 153},
+    };
+    for (const Case& c : cases) {
+        const std::string name = ::testing::PrintToString(std::string(c.text));
+        EXPECT_EQ(NotoPpem(c.height), c.ppem) << name;
+        const layer::Box cell = Cell(c.height, c.text);
+        EXPECT_EQ(cell.right - cell.left, c.width) << name << " at " << c.height;
+        EXPECT_EQ(NotoAdvances(c.text, c.height), c.width) << name << ": FreeType's own at ppem " << c.ppem;
+    }
 }
 
 TEST(TextOut, GameTextsInkStaysInsideTheirCells) {
