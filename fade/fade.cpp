@@ -13,8 +13,8 @@ static_assert(sizeof(Component) <= sizeof(IFADE) && alignof(Component) <= aligno
 
 }  // namespace
 
-void FADE_BC_CALL IfadeConstruct(void* self) { new (self) Component{255}; }
+void FADE_BC_CALL IfadeConstruct(void* self) noexcept { new (self) Component{255}; }
 
 // Every holder keeps its IFADE's storage, so there is nothing to free whatever
 // flags ask.
-void FADE_BC_CALL IfadeDestruct(void* self, int) { static_cast<Component*>(self)->level = 0; }
+void FADE_BC_CALL IfadeDestruct(void* self, int) noexcept { static_cast<Component*>(self)->level = 0; }

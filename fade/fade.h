@@ -22,13 +22,15 @@
 #define FADE_BC_API __attribute__((visibility("default")))
 #endif
 
+// C functions throw nothing: saying so keeps the C++ runtime's handling of an
+// exception out of the destructor that calls one.
 extern "C" {
 // Ordinal 49: makes the component in the IFADE at self. Called by IFADE's
 // constructor; its result is not used.
-FADE_BC_API void FADE_BC_CALL IfadeConstruct(void* self);
+FADE_BC_API void FADE_BC_CALL IfadeConstruct(void* self) noexcept;
 // Ordinal 50: ends the component in the IFADE at self, as flags say. Called by
 // IFADE's destructor; its result is not used.
-FADE_BC_API void FADE_BC_CALL IfadeDestruct(void* self, int flags);
+FADE_BC_API void FADE_BC_CALL IfadeDestruct(void* self, int flags) noexcept;
 }
 
 // IfadeDestruct's flags for an object ended in place, with its base, whose

@@ -19,8 +19,8 @@ void Note(int ordinal, const void* self, int flags) {
 
 }  // namespace
 
-void FADE_BC_CALL IfadeConstruct(void* self) { Note(49, self, 0); }
-void FADE_BC_CALL IfadeDestruct(void* self, int flags) { Note(50, self, flags); }
+void FADE_BC_CALL IfadeConstruct(void* self) noexcept { Note(49, self, 0); }
+void FADE_BC_CALL IfadeDestruct(void* self, int flags) noexcept { Note(50, self, flags); }
 
 namespace kestravon_test {
 
