@@ -20,7 +20,9 @@
 //
 // On X11 another client can destroy the window outright. That ends the run as a
 // close does, and the requests that still name the window fail quietly instead
-// of ending the process through Xlib's default error handler.
+// of ending the process through Xlib's default error handler; SDL's waits for
+// the window's map and unmap reports are answered ahead, since a destroyed
+// window sends none.
 #include "backend.h"
 
 #include <SDL.h>
@@ -121,9 +123,32 @@ bool Uncovered(const SDL_SysWMmsg* msg, Box& area) {
     return true;
 }
 
+// SDL waits for the X server to report the window mapped when it shows it, and
+// unmapped when it destroys it. A window that another client has destroyed
+// reports neither, and the wait would never end, so the report SDL waits for is
+// queued ahead of the call. A real one that follows goes unread or is taken as
+// a repeat.
+void QueueWindowReport(int type) {
+    if (!s.display) return;
+    XEvent report{};
+    report.type = type;
+    report.xany.display = s.display;
+    if (type == MapNotify) {
+        report.xmap.event = s.xWindow;
+        report.xmap.window = s.xWindow;
+    } else {
+        report.xunmap.event = s.xWindow;
+        report.xunmap.window = s.xWindow;
+    }
+    XPutBackEvent(s.display, &report);
+}
+
 // Undoes Open, also when it stopped half-way.
 void Stop() {
-    if (s.window) SDL_DestroyWindow(s.window);
+    if (s.window) {
+        QueueWindowReport(UnmapNotify);
+        SDL_DestroyWindow(s.window);
+    }
     SDL_Quit();
     XSetErrorHandler(s.previousHandler);
     s = State{};
@@ -244,6 +269,7 @@ bool Open(const char* title, int x, int y, int width, int height) {
 
 void Show() {
     if (!s.window) return;
+    QueueWindowReport(MapNotify);
     SDL_ShowWindow(s.window);
     TakeSurface();
 }
