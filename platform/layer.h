@@ -174,7 +174,9 @@ std::uint64_t NextTimerDue();
 void RemoveTimers(HWND window);
 
 // Process start-up: calls WinMain as the platform's start-up does and ends the
-// process with its result, after static destructors have run.
+// process with its result, after static destructors have run. Standard input,
+// output and error are open from before anything else runs: on /dev/null when
+// the parent left them closed.
 [[noreturn]] void StartProcess(int argc, char** argv);
 
 // The platform calls that can be made to fail for tests.

@@ -6,6 +6,10 @@
 // The start-up record carries no show command, so WinMain gets SW_SHOWDEFAULT.
 #include "layer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -41,9 +45,22 @@ std::size_t TailStart(const std::string& line) {
     return i;
 }
 
+// A standard descriptor that the parent left closed would be taken by the next
+// file the process opens, such as the connection to the display, and the
+// messages libraries write to standard error would then go into that file.
+void OpenStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor, which is fd.
+        const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened > STDERR_FILENO) close(opened);
+    }
+}
+
 }  // namespace
 
 void StartProcess(int argc, char** argv) {
+    OpenStandardDescriptors();
     std::string line = CommandLine(argc, argv);
     STARTUPINFOA startup{};
     GetStartupInfoA(&startup);

@@ -26,14 +26,14 @@ display_answers() {
     [ -n "${DISPLAY:-}" ] && xdotool getdisplaygeometry > /dev/null 2>&1
 }
 
-# xvfb_start [WIDTHxHEIGHT]: a virtual display on a free display number, which
-# Xvfb picks itself; exports DISPLAY. Makes XVFB_LIB_TEMP, a folder for files
-# of the run.
+# xvfb_start [WIDTHxHEIGHT [DEPTH]]: a virtual display on a free display number,
+# which Xvfb picks itself, 24 bits deep unless told; exports DISPLAY. Makes
+# XVFB_LIB_TEMP, a folder for files of the run.
 xvfb_start() {
     XVFB_LIB_TEMP=$(mktemp -d)
-    local size=${1:-1280x1024} number_file="$XVFB_LIB_TEMP/display"
+    local size=${1:-1280x1024} depth=${2:-24} number_file="$XVFB_LIB_TEMP/display"
     : > "$number_file"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3> "$number_file" > /dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp 3> "$number_file" > /dev/null 2>&1 &
     XVFB_PID=$!
     if ! wait_for 10 test -s "$number_file"; then
         echo "Xvfb did not start" >&2

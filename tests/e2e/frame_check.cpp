@@ -1,14 +1,17 @@
 // Checks a screenshot of the game's window (binary PPM) for what its screens must show.
 //
-//   frame_check title STEP SHOT      a title frame with STEP code letters entered (0 to 6)
-//   frame_check end TITLE_SHOT SHOT  the end screen, with the margins of the last title frame
-//   frame_check enlarged SHOT        a window larger than the back buffer: the class background beyond it
-//   frame_check pictures BACKGROUND TRI SHOT
-//                                    a title frame showing these pictures (PPM conversions of the
-//                                    game's background.bmp and tri.bmp) where nothing covers them
+//   frame_check [-q] [-t N] CHECK
+//
+//   title STEP SHOT                 a title frame with STEP code letters entered (0 to 6)
+//   end TITLE_SHOT SHOT             the end screen, with the margins of the last title frame
+//   enlarged SHOT                   a window larger than the back buffer: the class background beyond it
+//   pictures BACKGROUND TRI SHOT    a title frame showing these pictures (PPM conversions of the
+//                                   game's background.bmp and tri.bmp) where nothing covers them
 //
 // Prints each failed fact with where it failed, and exits 1 when one failed, 2
-// when a file cannot be read. With -q it prints nothing.
+// when a file cannot be read. With -q it prints nothing. With -t N a colour
+// matches when each channel is within N of it, for displays with fewer than 8
+// bits a channel and screenshots that round 10-bit channels down.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -51,7 +54,13 @@ struct Area {
 };
 
 bool quiet = false;
+int tolerance = 0;
 int failures = 0;
+
+bool Near(Rgb c, Rgb want) {
+    return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance &&
+           std::abs(c.b - want.b) <= tolerance;
+}
 
 bool ReadPpm(const char* path, Image& image) {
     std::ifstream in(path, std::ios::binary);
@@ -122,14 +131,14 @@ void Some(const Image& image, const std::string& fact, Area area, const std::fun
 }
 
 void Frame(const Image& image, const std::string& fact, Area outer, Area inner) {
-    auto black = [](Rgb c) { return c == kBlack; };
+    auto black = [](Rgb c) { return Near(c, kBlack); };
     Every(image, fact + ", top", {outer.left, outer.top, outer.right, inner.top}, black);
     Every(image, fact + ", bottom", {outer.left, inner.bottom, outer.right, outer.bottom}, black);
     Every(image, fact + ", left", {outer.left, outer.top, inner.left, outer.bottom}, black);
     Every(image, fact + ", right", {inner.right, outer.top, outer.right, outer.bottom}, black);
 }
 
-bool Neutral(Rgb c) { return c.r == c.g && c.g == c.b; }
+bool Neutral(Rgb c) { return std::abs(c.r - c.g) <= tolerance && std::abs(c.g - c.b) <= tolerance; }
 bool Dark(Rgb c) { return c.r < 128 && c.g < 128 && c.b < 128; }
 
 // Orange darkened towards black, as black text blends into it.
@@ -152,10 +161,10 @@ void CheckTitle(const Image& image, int step) {
     const Area inside{62, 282, 243, 318};
     Every(image, "input box holds only white and the marks' greys", inside, Neutral);
     const int marksEnd = 65 + 30 * step;
-    Every(image, "input box white left of the marks", {62, 282, 64, 318}, [](Rgb c) { return c == kWhite; });
+    Every(image, "input box white left of the marks", {62, 282, 64, 318}, [](Rgb c) { return Near(c, kWhite); });
     if (marksEnd < inside.right) {
         Every(image, "input box white beyond mark " + std::to_string(step), {marksEnd, 282, 243, 318},
-              [](Rgb c) { return c == kWhite; });
+              [](Rgb c) { return Near(c, kWhite); });
     }
     for (int p = 1; p <= step; ++p) {
         const int left = 65 + 30 * (p - 1);
@@ -163,7 +172,7 @@ void CheckTitle(const Image& image, int step) {
     }
 
     // Prompt or progress text in white under the box.
-    Some(image, "white text under the box", {60, 322, 420, 358}, [](Rgb c) { return c == kWhite; });
+    Some(image, "white text under the box", {60, 322, 420, 358}, [](Rgb c) { return Near(c, kWhite); });
 
     // Bar: 480 x 40 at (60, 360), two-pixel black frame, filled from its left
     // edge in orange. At step 6 the black completion line lies on the fill.
@@ -171,14 +180,14 @@ void CheckTitle(const Image& image, int step) {
     const int fillEnd = std::min(60 + kFillWidth[step], 538);
     const Area fill{62, 362, fillEnd, 398};
     if (step < 6) {
-        Every(image, "bar fill orange to x " + std::to_string(fillEnd - 1), fill, [](Rgb c) { return c == kOrange; });
+        Every(image, "bar fill orange to x " + std::to_string(fillEnd - 1), fill, [](Rgb c) { return Near(c, kOrange); });
         Every(image, "bar not orange from x " + std::to_string(fillEnd), {fillEnd, 362, 538, 398},
-              [](Rgb c) { return !(c == kOrange); });
+              [](Rgb c) { return !Near(c, kOrange); });
     } else {
         Every(image, "bar fill orange or the completion line's shades of it", fill, OrangeShade);
         Some(image, "completion line on the bar", {65, 362, 538, 398}, Dark);
         Every(image, "bar fill orange above the completion line", {62, 362, 538, 366},
-              [](Rgb c) { return c == kOrange; });
+              [](Rgb c) { return Near(c, kOrange); });
     }
 }
 
@@ -193,8 +202,8 @@ void CheckEnd(const Image& end, const Image& title) {
     // shades are pure red, and nothing lies beyond the line's cell.
     Every(end, "end field black or red", {0, 0, 1024, 600}, [](Rgb c) { return c.g == 0 && c.b == 0; });
     Some(end, "red line drawn", {0, 0, 240, 26}, [](Rgb c) { return c.r > 200; });
-    Every(end, "end field black right of the line", {240, 0, 1024, 600}, [](Rgb c) { return c == kBlack; });
-    Every(end, "end field black under the line", {0, 26, 240, 600}, [](Rgb c) { return c == kBlack; });
+    Every(end, "end field black right of the line", {240, 0, 1024, 600}, [](Rgb c) { return Near(c, kBlack); });
+    Every(end, "end field black under the line", {0, 26, 240, 600}, [](Rgb c) { return Near(c, kBlack); });
     // The margins keep the last title frame.
     auto same = [&](Area area, const std::string& fact) {
         for (int y = area.top; y < area.bottom; ++y) {
@@ -216,11 +225,11 @@ void CheckEnlarged(const Image& image) {
         Fail("window larger than the back buffer", std::to_string(image.width) + "x" + std::to_string(image.height));
         return;
     }
-    auto white = [](Rgb c) { return c == kWhite; };
+    auto white = [](Rgb c) { return Near(c, kWhite); };
     Every(image, "class background right of the buffer", {kBufferWidth, 0, image.width, image.height}, white);
     Every(image, "class background under the buffer", {0, kBufferHeight, kBufferWidth, image.height}, white);
     Some(image, "buffer's bottom-right corner presented", {kBufferWidth - 40, kBufferHeight - 40, kBufferWidth, kBufferHeight},
-         [&](Rgb c) { return !(c == kWhite); });
+         [&](Rgb c) { return !Near(c, kWhite); });
     CheckTitle(image, 0);
 }
 
@@ -256,7 +265,7 @@ void CheckPictures(const Image& shot, const Image& background, const Image& tri)
 }
 
 int Usage() {
-    std::cerr << "usage: frame_check [-q] title STEP SHOT | end TITLE_SHOT SHOT | enlarged SHOT"
+    std::cerr << "usage: frame_check [-q] [-t N] title STEP SHOT | end TITLE_SHOT SHOT | enlarged SHOT"
                  " | pictures BACKGROUND TRI SHOT\n";
     return 2;
 }
@@ -268,6 +277,10 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "-q") {
         quiet = true;
         args.erase(args.begin());
+    }
+    if (args.size() > 1 && args[0] == "-t") {
+        tolerance = std::atoi(args[1].c_str());
+        args.erase(args.begin(), args.begin() + 2);
     }
     if (args.empty()) return Usage();
     Image shot, title;

@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# End-to-end tests of the real kestravon in hostile surroundings: its window
+# destroyed by another client, standard descriptors closed, displays of other
+# depths, an absurd window size, no display at all, and the X server going away.
+#
+#   surroundings_test.sh CASE KESTRAVON FRAME_CHECK CLOSE_REQUEST ASSETS_DIR OUTPUT_DIR
+#
+# Cases: wm-destroyed-repeatedly, stdin-closed, stdout-closed, stderr-closed,
+# depth-30, depth-24, depth-16, depth-8, huge-size, no-display-unset,
+# no-display-missing, display-gone. Screenshots go to OUTPUT_DIR as PNG.
+set -euo pipefail
+
+case_name=$1 kestravon=$2 frame_check=$3 close_request=$4 assets=$5 out=$6
+. "$(dirname "$0")/../../scripts/xvfb_lib.sh"
+trap xvfb_lib_cleanup EXIT
+mkdir -p "$out"
+errors="$out/stderr.txt"
+kestravon=$(realpath "$kestravon")
+
+# The layer's exit codes: no display shows the window, the display was lost.
+no_display=69
+display_lost=74
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ ! -s "$errors" ] || { echo "the game's standard error:" >&2; cat "$errors" >&2; }
+    exit 1
+}
+
+# launch CLOSED [ENV=VALUE...]: starts the game in ASSETS_DIR as game_start
+# does, its standard error in OUTPUT_DIR/stderr.txt, with descriptor CLOSED
+# closed (0, 1 or 2; "-" for none).
+launch() {
+    local closed=$1
+    shift
+    : > "$errors"
+    case $closed in
+        0) (cd "$assets" && exec env --default-signal=INT "$@" "$kestravon" 0<&- 2> "$errors") & ;;
+        1) (cd "$assets" && exec env --default-signal=INT "$@" "$kestravon" 1>&- 2> "$errors") & ;;
+        2) (cd "$assets" && exec env --default-signal=INT "$@" "$kestravon" 2>&-) & ;;
+        -) (cd "$assets" && exec env --default-signal=INT "$@" "$kestravon" 2> "$errors") & ;;
+    esac
+    GAME_PID=$!
+}
+
+# shows_title [TOLERANCE]: the window appears and shows the title frame.
+shows_title() {
+    game_window || fail "no window titled KESTRAVON appeared"
+    if ! grab_until 10 "$out/title.ppm" "$frame_check" -q -t "${1:-0}" title 0; then
+        "$frame_check" -t "${1:-0}" title 0 "$out/title.ppm" || true
+        convert "$out/title.ppm" "$out/title.png"
+        fail "the window never showed the title frame (last screenshot: $out/title.png)"
+    fi
+    convert "$out/title.ppm" "$out/title.png"
+    rm -f "$out/title.ppm"
+}
+
+# closes: a close request ends the game within a second, with exit code 0.
+closes() {
+    "$close_request" "$GAME_WINDOW"
+    game_end 1 || fail "still running a second after the close request"
+    [ "$GAME_STATUS" -eq 0 ] || fail "exit code $GAME_STATUS after the close request"
+}
+
+# ends_saying CODE PATTERN: the game ends within a second with exit code CODE
+# and one line on standard error that matches PATTERN (grep -E).
+ends_saying() {
+    game_end 1 || fail "still running a second later"
+    [ "$GAME_STATUS" -eq "$1" ] || fail "exit code $GAME_STATUS; wanted $1"
+    [ "$(wc -l < "$errors")" -eq 1 ] || fail "wanted one line on standard error"
+    grep -Eq "$2" "$errors" || fail "standard error does not say /$2/: $(cat "$errors")"
+    echo "said: $(cat "$errors")"
+}
+
+# missing_display: DISPLAY names a display number nothing answers on, a fresh
+# Xvfb's once it has stopped.
+missing_display() {
+    xvfb_start
+    kill "$XVFB_PID"
+    wait "$XVFB_PID" 2> /dev/null || true
+    XVFB_PID=""
+}
+
+# The window is no larger than the virtual display of xvfb_start.
+window_within_desktop() {
+    local WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$GAME_WINDOW" | grep -E '^(WIDTH|HEIGHT)=')"
+    [ "$WIDTH" -le 1280 ] && [ "$HEIGHT" -le 1024 ]
+}
+
+# A font configuration that works but makes fontconfig write a warning to
+# standard error as it starts.
+noisy_fonts() {
+    cat > "$XVFB_LIB_TEMP/fonts.conf" <<CONF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <no-such-element/>
+</fontconfig>
+CONF
+    echo "FONTCONFIG_FILE=$XVFB_LIB_TEMP/fonts.conf"
+}
+
+case "$case_name" in
+    wm-destroyed-repeatedly)
+        # Each run destroys the window at another moment, from at once after
+        # it appears to 0.6 s later; each must end within a second with 0.
+        xvfb_start
+        wm_start
+        for run in $(seq 30); do
+            launch -
+            game_window || fail "run $run: no window titled KESTRAVON appeared"
+            sleep "$(awk -v r="$run" 'BEGIN {printf "%.3f", (r * 83 % 31) / 50}')"
+            xdotool windowclose "$GAME_WINDOW"
+            game_end 1 || fail "run $run: still running a second after its window was destroyed"
+            [ "$GAME_STATUS" -eq 0 ] || fail "run $run: exit code $GAME_STATUS"
+        done
+        ;;
+    stdin-closed | stdout-closed | stderr-closed)
+        xvfb_start
+        closed=0
+        [ "$case_name" = stdout-closed ] && closed=1
+        [ "$case_name" = stderr-closed ] && closed=2
+        launch "$closed" $(noisy_fonts)
+        shows_title
+        closes
+        ;;
+    depth-30 | depth-24 | depth-16)
+        depth=${case_name#depth-}
+        # Screenshots of 16-bit colour lose up to 3 bits a channel, and of
+        # 30-bit colour round 10-bit channels down by up to one step of 8 bits.
+        tolerance=0
+        [ "$depth" = 16 ] && tolerance=8
+        [ "$depth" = 30 ] && tolerance=1
+        xvfb_start 1280x1024 "$depth"
+        launch -
+        shows_title "$tolerance"
+        closes
+        ;;
+    depth-8)
+        xvfb_start 1280x1024 8
+        launch -
+        ends_saying "$no_display" "8-bit colour.*cannot show"
+        ;;
+    huge-size)
+        xvfb_start
+        launch -
+        game_window || fail "no window titled KESTRAVON appeared"
+        xdotool windowsize "$GAME_WINDOW" 32767 32767
+        shows_title
+        wait_for 5 window_within_desktop || fail "window kept at $(xdotool getwindowgeometry "$GAME_WINDOW")"
+        echo "resident memory after the resize: $(awk '/^VmRSS/ {print $2, $3}' "/proc/$GAME_PID/status")"
+        closes
+        ;;
+    no-display-unset)
+        launch - -u DISPLAY
+        ends_saying "$no_display" "DISPLAY is not set"
+        ;;
+    no-display-missing)
+        missing_display
+        display=$DISPLAY
+        launch - DISPLAY="$display"
+        ends_saying "$no_display" "no X display answers at DISPLAY=\"$display\""
+        ;;
+    display-gone)
+        xvfb_start
+        launch -
+        shows_title
+        kill "$XVFB_PID"
+        wait "$XVFB_PID" 2> /dev/null || true
+        XVFB_PID=""
+        ends_saying "$display_lost" "lost the connection to the X display"
+        ;;
+    *) fail "unknown case $case_name" ;;
+esac
+echo "PASS: $case_name"
