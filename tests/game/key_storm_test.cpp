@@ -4,7 +4,10 @@
 // letter; the scene leaves the title only at step 6 on a counted SPACE; and the
 // frame presented shows the step.
 //
-// A failing sequence prints its seed; KESTRAVON_STORM_SEED=N replays that one.
+// The 2,000 sequences have the seeds 1 to 2000. KESTRAVON_STORM_SEEDS=FIRST-LAST
+// runs the sequences of those seeds only, which is how CTest runs them: as
+// several entries over disjoint ranges, side by side. A failing sequence prints
+// its seed; KESTRAVON_STORM_SEEDS=N-N replays that one.
 #include "app/main_window.h"
 #include "headless.h"
 #include "input/keys.h"
@@ -29,9 +32,11 @@ constexpr std::array<int, 9> kKeys = {'T', 'O', 'M', 'B', 'L', 'X', 'Q', VK_SPAC
 constexpr int kBarWidths[] = {5, 77, 158, 235, 317, 398, 480};
 constexpr std::uint32_t kOrange = 0xFF7F27;
 
+constexpr std::uint32_t kLastSeed = 2000;
+
 struct Storm {
-    int sequences = 2000;
     std::uint32_t firstSeed = 1;
+    int sequences = static_cast<int>(kLastSeed);
     // The running sequence.
     int index = 0;
     std::mt19937 random;
@@ -63,8 +68,8 @@ void Shake(int percent) {
 }
 
 void Fail(const std::string& what) {
-    ADD_FAILURE() << what << "\n  sequence seed " << Seed() << " (replay with KESTRAVON_STORM_SEED=" << Seed()
-                  << "), keys by tick:" << g.log.str();
+    ADD_FAILURE() << what << "\n  sequence seed " << Seed() << " (replay with KESTRAVON_STORM_SEEDS="
+                  << Seed() << "-" << Seed() << "), keys by tick:" << g.log.str();
     layer::testing::RequestClose();
 }
 
@@ -147,11 +152,14 @@ void OnTick(int tick) {
 }
 
 TEST(KeyStorm, StepSceneAndFrameStayTrueToTheKeys) {
-    if (const char* seed = std::getenv("KESTRAVON_STORM_SEED")) {
-        g.firstSeed = static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10));
-        g.sequences = 1;
+    if (const char* seeds = std::getenv("KESTRAVON_STORM_SEEDS")) {
+        char* dash = nullptr;
+        const unsigned long first = std::strtoul(seeds, &dash, 10);
+        const unsigned long last = *dash == '-' ? std::strtoul(dash + 1, nullptr, 10) : 0;
+        ASSERT_TRUE(first >= 1 && last >= first) << "KESTRAVON_STORM_SEEDS=" << seeds << " is not FIRST-LAST";
+        g.firstSeed = static_cast<std::uint32_t>(first);
+        g.sequences = static_cast<int>(last - first + 1);
     }
-    if (const char* count = std::getenv("KESTRAVON_STORM_SEQUENCES")) g.sequences = std::atoi(count);
     EXPECT_EQ(kestravon_test::RunScenario([] {
                   layer::testing::OnTick(OnTick);
                   layer::testing::OnKeyPoll(OnPoll);
