@@ -1,7 +1,7 @@
 // Benchmarks of PlgBlt on its own: a back buffer's worth of pixels moved, turned
 // and masked, beside one plain memcpy of the same bytes.
 #include "canvas.h"
-#include "layer.h"
+#include "pixels.h"
 
 #include <benchmark/benchmark.h>
 

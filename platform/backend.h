@@ -3,7 +3,8 @@
 // or the headless one for tests.
 #pragma once
 
-#include "layer.h"
+#include "pixels.h"
+#include "win32_layer.h"
 
 #include <cstdint>
 
@@ -48,13 +49,8 @@ void Reshow(const Box& area);
 bool WaitEvent(Event& event, std::uint64_t deadlineMs);
 // Milliseconds on a monotonic clock.
 std::uint64_t NowMs();
-// Called as each timer message is handed out.
-void TimerFired();
 
 // The physical state of a key, whatever window has the focus.
 bool KeyDown(int virtualKey);
-
-// Called by PlgBlt with its three points, for a valid destination.
-void PlgBltCalled(const POINT* points);
 
 }  // namespace layer::backend

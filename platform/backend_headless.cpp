@@ -7,6 +7,8 @@
 // happen again, so the window is closed as its user would.
 #include "backend.h"
 #include "headless.h"
+#include "objects.h"
+#include "seams.h"
 
 #include <algorithm>
 #include <array>
@@ -32,13 +34,21 @@ struct State {
     int ticks = 0;
     int presents = 0;
     std::vector<Box> reshown;
-    bool recordPlgBlt = false;
     std::vector<std::array<POINT, 3>> plgBltPoints;
 };
 
 State s;
 
 void Queue(backend::Event event) { s.events.push_back(event); }
+
+// The timer seam: each tick is counted and shown to the script.
+void TimerDue() {
+    ++s.ticks;
+    if (s.onTick) s.onTick(s.ticks);
+}
+
+// The PlgBlt seam, set while points are recorded.
+void RecordPlgBlt(const POINT* points) { s.plgBltPoints.push_back({points[0], points[1], points[2]}); }
 
 }  // namespace
 
@@ -47,6 +57,7 @@ namespace backend {
 bool Open(const char*, int, int, int width, int height) {
     if (s.open || width <= 0 || height <= 0) return false;
     s.open = true;
+    seams::g_timerDue = TimerDue;
     s.ticks = 0;
     s.presents = 0;
     s.reshown.clear();
@@ -86,18 +97,9 @@ bool WaitEvent(Event& event, std::uint64_t deadlineMs) {
 
 std::uint64_t NowMs() { return s.now; }
 
-void TimerFired() {
-    ++s.ticks;
-    if (s.onTick) s.onTick(s.ticks);
-}
-
 bool KeyDown(int virtualKey) {
     if (s.onKeyPoll) s.onKeyPoll(virtualKey);
     return s.keys.test(static_cast<std::size_t>(virtualKey));
-}
-
-void PlgBltCalled(const POINT* points) {
-    if (s.recordPlgBlt) s.plgBltPoints.push_back({points[0], points[1], points[2]});
 }
 
 }  // namespace backend
@@ -159,7 +161,7 @@ const std::vector<Box>& Reshown() { return s.reshown; }
 int Ticks() { return s.ticks; }
 int LiveObjects() { return LiveObjectCount(); }
 void RecordPlgBltPoints(bool on) {
-    s.recordPlgBlt = on;
+    seams::g_plgBlt = on ? RecordPlgBlt : nullptr;
     s.plgBltPoints.clear();
 }
 const std::vector<std::array<POINT, 3>>& PlgBltPoints() { return s.plgBltPoints; }

@@ -618,8 +618,6 @@ bool WaitEvent(Event& event, std::uint64_t deadlineMs) {
 
 std::uint64_t NowMs() { return SDL_GetTicks64(); }
 
-void TimerFired() {}
-
 bool KeyDown(int virtualKey) {
     if (s.display) {
         const KeySym symbol = SymbolOf(virtualKey);
@@ -636,7 +634,5 @@ bool KeyDown(int virtualKey) {
     const Uint8* state = SDL_GetKeyboardState(nullptr);
     return state && state[SDL_GetScancodeFromKey(key)];
 }
-
-void PlgBltCalled(const POINT*) {}
 
 }  // namespace layer::backend

@@ -10,6 +10,7 @@
 //     directory, a device or a pipe gives a null handle without blocking.
 //   - A file that does not decode gives a null handle and makes no object.
 #include "bmp.h"
+#include "faults.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

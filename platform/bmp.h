@@ -1,7 +1,7 @@
 // The layer's BMP decoder, apart from LoadImageA so that the fuzz target links it alone.
 #pragma once
 
-#include "layer.h"
+#include "objects.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,6 @@
-// Fault switches: platform calls that tests make fail on purpose.
-#include "layer.h"
+// Fault switches and test seams: what tests steer inside the layer.
+#include "faults.h"
+#include "seams.h"
 
 namespace layer {
 namespace {
@@ -16,3 +17,10 @@ bool Injected(Fault call) { return s.failing[static_cast<int>(call)]; }
 void SetFault(Fault call, bool fail) { s.failing[static_cast<int>(call)] = fail; }
 
 }  // namespace layer
+
+namespace layer::seams {
+
+void (*g_timerDue)() = nullptr;
+void (*g_plgBlt)(const POINT* points) = nullptr;
+
+}  // namespace layer::seams

@@ -9,12 +9,13 @@
 // and SYSTEM_FONT, plus the 1 by 1 monochrome bitmap of a new memory device
 // context. An object selected into a device context cannot be deleted, and a
 // bitmap can be selected into one memory device context at a time.
-#include "layer.h"
-
+#include "faults.h"
 #include "handles.h"
+#include "objects.h"
+#include "window.h"
 
-#include <algorithm>
 #include <variant>
+#include <vector>
 
 namespace layer {
 namespace {
@@ -40,19 +41,9 @@ struct State {
     HandleTable<Object> objects{0x47};
     std::optional<Stock> stock;
     std::uint64_t serials = 0;
-    std::uint64_t clock = 0;
 };
 
 State s;
-
-int TilesPerRow(const BitmapData& bitmap) { return (bitmap.width + kTileWidth - 1) / kTileWidth; }
-
-void Stamp(BitmapData& bitmap, const Box& changed) {
-    const Box box = Intersect(changed, {0, 0, bitmap.width, bitmap.height});
-    if (box.Empty()) return;
-    const std::uint64_t stamp = ++s.clock;
-    for (int y = box.top; y < box.bottom; ++y) NoteChange(bitmap, y, box.left, box.right, stamp);
-}
 
 Object* FindObject(const void* handle) { return s.objects.Find(handle); }
 
@@ -124,11 +115,6 @@ HGDIOBJ Swap(H& slot, HGDIOBJ object) {
 
 }  // namespace
 
-Box Intersect(const Box& a, const Box& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
-
 DcData* FindDc(HDC dc) { return FindAs<DcData>(dc); }
 BitmapData* FindBitmap(HGDIOBJ object) { return FindAs<BitmapData>(object); }
 PenData* FindPen(HGDIOBJ object) { return FindAs<PenData>(object); }
@@ -140,17 +126,6 @@ HBITMAP AddBitmap(BitmapData bitmap) {
     return static_cast<HBITMAP>(AddObject(std::move(bitmap)));
 }
 HFONT AddFont(FontData font) { return static_cast<HFONT>(AddObject(font)); }
-
-std::uint64_t ChangeClock() { return s.clock; }
-
-std::uint64_t NextChange() { return ++s.clock; }
-
-void NoteChange(BitmapData& bitmap, int y, int left, int right, std::uint64_t stamp) {
-    const int tiles = TilesPerRow(bitmap);
-    if (bitmap.changes.empty()) bitmap.changes.assign(static_cast<std::size_t>(tiles) * bitmap.height, 0);
-    std::uint64_t* row = bitmap.changes.data() + static_cast<std::ptrdiff_t>(y) * tiles;
-    std::fill(row + left / kTileWidth, row + (right - 1) / kTileWidth + 1, stamp);
-}
 
 int LiveObjectCount() {
     int live = 0;
@@ -164,18 +139,6 @@ PixelView DcTarget(HDC handle) {
     if (dc->window) return WindowPixels(dc->window);
     BitmapData* bitmap = FindBitmap(dc->bitmap);
     return bitmap ? bitmap->View() : PixelView{};
-}
-
-void DcTouched(HDC handle, const Box& touched) { DcTouched(handle, touched, touched); }
-
-void DcTouched(HDC handle, const Box& touched, const Box& changed) {
-    DcData* dc = FindDc(handle);
-    if (!dc) return;
-    if (dc->window) {
-        if (!touched.Empty()) WindowPixelsChanged(dc->window, changed);
-    } else if (BitmapData* bitmap = FindBitmap(dc->bitmap)) {
-        Stamp(*bitmap, changed);
-    }
 }
 
 HDC AddWindowDc(HWND window) { return NewDc(window); }

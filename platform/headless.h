@@ -4,7 +4,9 @@
 // Tests include this; game code never does.
 #pragma once
 
-#include "layer.h"
+#include "faults.h"
+#include "pixels.h"
+#include "win32_layer.h"
 
 #include <array>
 #include <functional>

@@ -1,5 +1,6 @@
 // Runs the whole program inside a test process, as its start-up would.
 #include "headless.h"
+#include "process.h"
 
 namespace layer::testing {
 

@@ -4,7 +4,6 @@
 // while the key is down, whatever window has the focus. The "pressed since the
 // last call" bit is never set. Codes outside 0 to 255 read as up.
 #include "backend.h"
-#include "layer.h"
 
 SHORT WINAPI GetAsyncKeyState(int virtualKey) {
     if (virtualKey < 0 || virtualKey > 255) return 0;

@@ -4,7 +4,11 @@
 //
 // Limits: GetModuleHandleA knows only the program's own module (a null name).
 // The start-up record carries no show command, so WinMain gets SW_SHOWDEFAULT.
-#include "layer.h"
+#include "process.h"
+
+#include "win32_layer.h"
+
+#include <cstdint>
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -22,11 +22,15 @@
 // Fills and copies between two bitmaps write only the blocks of pixels that do
 // not already hold the new values, and report the part that changed, so that
 // redrawing an unchanged frame writes nearly nothing and puts nothing on the
-// screen. Each bitmap notes, per tile of a row, when a drawing last changed it,
-// and each destination remembers its last copies from bitmaps: a copy that
-// repeats one of them compares only the tiles drawn into since on either side.
-#include "backend.h"
-#include "layer.h"
+// screen. A fill or copy that repeats one the change tracking recorded (see
+// changes.h) compares only the tiles drawn into since on either side.
+//
+// The present is a BitBlt from a bitmap onto the window: Present() copies the
+// rows, then reports the part that changed, which the tracking flushes to the
+// screen.
+#include "changes.h"
+#include "objects.h"
+#include "seams.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -110,45 +114,26 @@ void NoteRow(Box& changed, const Span& span, int left, int y) {
     if (span.first < span.last) changed = Union(changed, {left + span.first, y, left + span.last, y + 1});
 }
 
-bool SameBox(const Box& a, const Box& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-// Returns the pixels that changed. Rows after the first are compared with the
-// first, which then holds the colour throughout. A fill that repeats one of the
-// target's recorded fills looks only at the tiles drawn into since.
+// Returns the pixels that changed. A fill that repeats one of the target's
+// recorded fills looks only at the tiles drawn into since; a new one compares
+// the rows after the first with the first, which then holds the colour
+// throughout.
 Box Fill(const PixelView& view, const Box& box, std::uint32_t rgb, const BitmapData* target) {
     const Box clipped = Intersect(box, Bounds(view));
     Box changed;
     if (clipped.Empty()) return changed;
-    const int width = clipped.right - clipped.left;
-    const FillRecord* known = nullptr;
-    if (target) {
-        for (const FillRecord& record : target->fills) {
-            if (record.clock && record.rgb == rgb && SameBox(record.box, clipped)) known = &record;
-        }
-    }
-    if (known) {
-        for (int y = clipped.top; y < clipped.bottom; ++y) {
-            const std::uint64_t* stamps = ChangeRow(*target, y);
-            if (!stamps) continue;
-            for (int left = clipped.left; left < clipped.right;) {
-                const int right = std::min(clipped.right, (left / kTileWidth + 1) * kTileWidth);
-                if (stamps[left / kTileWidth] > known->clock) {
-                    NoteRow(changed, FillChanged(view.Row(y) + left, rgb, right - left), left, y);
-                }
-                left = right;
-            }
-        }
-        return changed;
-    }
+    const changes::Repeat repeat = changes::PlanFill(target, clipped, rgb);
     const std::uint32_t* filled = nullptr;
-    for (int y = clipped.top; y < clipped.bottom; ++y) {
-        std::uint32_t* row = view.Row(y) + clipped.left;
-        NoteRow(changed, filled ? CopyChanged(row, filled, width) : FillChanged(row, rgb, width),
-                clipped.left, y);
+    changes::ForEachStale(repeat, clipped, [&](int y, int left, int right) {
+        std::uint32_t* row = view.Row(y) + left;
+        if (repeat.clock) {
+            NoteRow(changed, FillChanged(row, rgb, right - left), left, y);
+            return;
+        }
+        NoteRow(changed, filled ? CopyChanged(row, filled, right - left) : FillChanged(row, rgb, right - left),
+                left, y);
         filled = row;
-    }
+    });
     return changed;
 }
 
@@ -156,24 +141,6 @@ Box Fill(const PixelView& view, const Box& box, std::uint32_t rgb, const BitmapD
 struct Written {
     Box touched;
     Box changed;
-};
-
-// What a copy may take as already equal because it repeats the last copy into
-// the same destination: every tile that neither side changed since.
-struct Known {
-    const BitmapData* source;
-    const BitmapData* target;  // null for a window, whose writes void the record instead
-    std::int64_t dx, dy;
-    std::uint64_t clock;
-
-    // Whether a tile among the stamps of [left, right) is newer than the record.
-    bool Newer(const std::uint64_t* stamps, std::int64_t left, std::int64_t right) const {
-        if (!stamps) return false;
-        for (std::int64_t tile = left / kTileWidth; tile <= (right - 1) / kTileWidth; ++tile) {
-            if (stamps[tile] > clock) return true;
-        }
-        return false;
-    }
 };
 
 // The destination pixels of a copy of the width by height rectangle at (srcX,
@@ -188,41 +155,24 @@ Box MovedBox(const PixelView& to, const PixelView& from, int x, int y, int width
             static_cast<int>(std::min({std::int64_t{y} + height, dy + from.height, std::int64_t{to.height}}))};
 }
 
-// Copies from into the box of to, which MovedBox gave for the offset (dx, dy);
-// known, when given, spares the tiles that cannot differ. A target bitmap has
-// its changes noted row by row, which keeps them as small as they are.
-Written CopyMoved(const PixelView& to, const PixelView& from, const Box& box, std::int64_t dx,
-                  std::int64_t dy, const Known* known, BitmapData* target) {
+// Copies from into the box of to, which MovedBox gave for the offset (dx, dy),
+// looking only at what the repeat leaves stale. A target bitmap has its changes
+// stamped row by row, which keeps them as small as they are.
+Written CopyRows(const PixelView& to, const PixelView& from, const Box& box, std::int64_t dx,
+                 std::int64_t dy, const changes::Repeat& repeat, BitmapData* target) {
     if (box.Empty()) return {};
     const int rowPixels = box.right - box.left;
     const auto source = [&](int row) { return from.Row(static_cast<int>(row - dy)) + (box.left - dx); };
     if (to.pixels != from.pixels) {
         Box changed;
-        const std::uint64_t stamp = target ? NextChange() : 0;
-        const auto copy = [&](int row, int left, int right) {
+        const std::uint64_t stamp = target ? changes::NextStamp() : 0;
+        changes::ForEachStale(repeat, box, [&](int row, int left, int right) {
             const int at = left - box.left;
             const Span span = CopyChanged(to.Row(row) + left, source(row) + at, right - left);
             if (span.first >= span.last) return;
             NoteRow(changed, span, left, row);
-            if (target) NoteChange(*target, row, left + span.first, left + span.last, stamp);
-        };
-        for (int row = box.top; row < box.bottom; ++row) {
-            if (!known) {
-                copy(row, box.left, box.right);
-                continue;
-            }
-            const std::uint64_t* sourceStamps = ChangeRow(*known->source, static_cast<int>(row - dy));
-            const std::uint64_t* targetStamps = known->target ? ChangeRow(*known->target, row) : nullptr;
-            if (!sourceStamps && !targetStamps) continue;
-            for (int left = box.left; left < box.right;) {
-                const int right = std::min(box.right, (left / kTileWidth + 1) * kTileWidth);
-                if (known->Newer(sourceStamps, left - dx, right - dx) ||
-                    known->Newer(targetStamps, left, right)) {
-                    copy(row, left, right);
-                }
-                left = right;
-            }
-        }
+            if (target) changes::StampRow(*target, row, left + span.first, left + span.last, stamp);
+        });
         return {box, changed};
     }
     // Rows move bottom-up when a copy within one bitmap goes down, so none is
@@ -235,42 +185,50 @@ Written CopyMoved(const PixelView& to, const PixelView& from, const Box& box, st
     return {box, box};
 }
 
-// A block copy between two device contexts, which keeps the destination's copy
-// record: a copy that repeats the last one into the same destination looks only
-// at the tiles changed since on either side.
+// Where a block copy goes and comes from.
+struct Ends {
+    HDC dst;
+    const PixelView& to;
+    const PixelView& from;
+    const BitmapData* source;  // null when the source is the window
+    int x, y, width, height, srcX, srcY;
+};
+
+// The present: a copy from a bitmap onto the window. The rows are copied into
+// the window's pixels, comparing only the tiles drawn since the last like
+// present, and the part that changed is reported, which flushes it to the
+// screen.
+void Present(const Ends& e, HWND window) {
+    const std::int64_t dx = std::int64_t{e.x} - e.srcX, dy = std::int64_t{e.y} - e.srcY;
+    const Box box = MovedBox(e.to, e.from, e.x, e.y, e.width, e.height, e.srcX, e.srcY);
+    const changes::CopyPlan plan = changes::PlanCopy(e.source, nullptr, window, dx, dy, box);
+    const Written written = CopyRows(e.to, e.from, box, dx, dy, plan.repeat, nullptr);
+    changes::Reported(e.dst, written.touched, written.changed);
+    changes::RecordCopy(plan);
+}
+
+// A block copy into a bitmap, which stamps the rows it changed itself.
+void CopyIntoBitmap(const Ends& e, BitmapData* target) {
+    const std::int64_t dx = std::int64_t{e.x} - e.srcX, dy = std::int64_t{e.y} - e.srcY;
+    const Box box = MovedBox(e.to, e.from, e.x, e.y, e.width, e.height, e.srcX, e.srcY);
+    const changes::CopyPlan plan = changes::PlanCopy(e.source, target, nullptr, dx, dy, box);
+    BitmapData* stamped = e.to.pixels != e.from.pixels ? target : nullptr;
+    const Written written = CopyRows(e.to, e.from, box, dx, dy, plan.repeat, stamped);
+    changes::Reported(e.dst, written.touched, stamped ? Box{} : written.changed);
+    changes::RecordCopy(plan);
+}
+
+// A block copy between two device contexts.
 void Copy(HDC dst, HDC src, const PixelView& to, const PixelView& from, int x, int y, int width,
           int height, int srcX, int srcY) {
     const DcData* dstDc = FindDc(dst);
     const DcData* srcDc = FindDc(src);
-    const BitmapData* source = srcDc->window ? nullptr : FindBitmap(srcDc->bitmap);
-    BitmapData* target = dstDc->window ? nullptr : FindBitmap(dstDc->bitmap);
-    const HWND window = dstDc->window;
-    const std::int64_t dx = std::int64_t{x} - srcX, dy = std::int64_t{y} - srcY;
-    const Box box = MovedBox(to, from, x, y, width, height, srcX, srcY);
-    const auto same = [&](const CopyRecord& r) {
-        return r.source == source->serial && r.dx == dx && r.dy == dy && SameBox(r.box, box);
-    };
-    // A bitmap keeps its last few copies, oldest first; a window only its last.
-    CopyRecord* record = nullptr;
-    bool repeat = false;
-    if (source && source->serial && source != target) {
-        if (window) {
-            record = WindowCopy(window);
-            repeat = record && same(*record) && record->writes == WindowWrites(window);
-        } else if (target) {
-            auto found = std::find_if(target->copies.begin(), target->copies.end(), same);
-            repeat = found != target->copies.end();
-            if (!repeat) found = target->copies.begin();
-            std::rotate(found, found + 1, target->copies.end());
-            record = &target->copies.back();
-        }
-    }
-    const Known known{source, target, dx, dy, repeat ? record->clock : 0};
-    BitmapData* noted = to.pixels != from.pixels ? target : nullptr;
-    const Written written = CopyMoved(to, from, box, dx, dy, repeat ? &known : nullptr, noted);
-    DcTouched(dst, written.touched, noted ? Box{} : written.changed);
-    if (record) {
-        *record = {source->serial, dx, dy, box, ChangeClock(), window ? WindowWrites(window) : 0};
+    const Ends ends{dst, to, from, srcDc->window ? nullptr : FindBitmap(srcDc->bitmap),
+                    x, y, width, height, srcX, srcY};
+    if (dstDc->window) {
+        Present(ends, dstDc->window);
+    } else {
+        CopyIntoBitmap(ends, FindBitmap(dstDc->bitmap));
     }
 }
 
@@ -385,18 +343,12 @@ BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
     BitmapData* target = data->window ? nullptr : FindBitmap(data->bitmap);
     Box changed;
     for (int i = 0; i < count; ++i) changed = Union(changed, Fill(view, parts[i].box, parts[i].rgb, target));
-    DcTouched(dc, Intersect({left, top, right, bottom}, Bounds(view)), changed);
+    changes::Reported(dc, Intersect({left, top, right, bottom}, Bounds(view)), changed);
     // The parts do not overlap in different colours, so each holds its colour
-    // once all are drawn. Records are kept newest last.
+    // once all are drawn.
     for (int i = 0; target && i < count; ++i) {
         const Box box = Intersect(parts[i].box, Bounds(view));
-        if (box.Empty()) continue;
-        auto found = std::find_if(target->fills.begin(), target->fills.end(), [&](const FillRecord& r) {
-            return r.rgb == parts[i].rgb && SameBox(r.box, box);
-        });
-        if (found == target->fills.end()) found = target->fills.begin();
-        std::rotate(found, found + 1, target->fills.end());
-        target->fills.back() = {box, parts[i].rgb, ChangeClock()};
+        if (!box.Empty()) changes::RecordFill(*target, box, parts[i].rgb);
     }
     return TRUE;
 }
@@ -416,7 +368,7 @@ BOOL WINAPI BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int sr
 BOOL WINAPI PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, int width,
                    int height, HBITMAP mask, int maskX, int maskY) {
     if (!FindDc(dst) || !points) return FALSE;
-    backend::PlgBltCalled(points);
+    if (seams::g_plgBlt) seams::g_plgBlt(points);
     const PixelView to = DcTarget(dst);
     const PixelView from = FindDc(src) ? DcTarget(src) : PixelView{};
     if (!to.pixels || !from.pixels) return FALSE;
@@ -450,6 +402,6 @@ BOOL WINAPI PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, in
         std::memcpy(snapshot.data(), from.pixels, snapshot.size() * 4);
         source.pixels = snapshot.data();
     }
-    DcTouched(dst, CopyMapped(to, source, m));
+    changes::Reported(dst, CopyMapped(to, source, m));
     return TRUE;
 }

@@ -30,8 +30,10 @@
 // Faces stay open for the run. Each face name, weight and character set is
 // matched once, each request with its height is scaled once, and a font handle
 // points at that scaled size, whose glyphs are rendered once and kept.
+#include "changes.h"
 #include "cp932.h"
-#include "layer.h"
+#include "faults.h"
+#include "objects.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -502,6 +504,6 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
         touched = Union(touched, Paint(view, pen, y, glyph, rgb));
         pen += glyph.advance;
     }
-    DcTouched(dc, touched);
+    changes::Reported(dc, touched);
     return TRUE;
 }

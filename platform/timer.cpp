@@ -8,8 +8,13 @@
 //
 // Limits: timers belong to a window (a null window is refused); periods below
 // 10 ms are raised to 10 ms, as the platform does.
+#include "timer.h"
+
 #include "backend.h"
-#include "layer.h"
+#include "faults.h"
+#include "seams.h"
+#include "win32_layer.h"
+#include "window.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -44,7 +49,7 @@ bool TakeDueTimer(DueTimer& due) {
     if (earliest == s.timers.end() || earliest->dueMs > now) return false;
     if (!earliest->announced) {
         earliest->announced = true;
-        backend::TimerFired();
+        if (seams::g_timerDue) seams::g_timerDue();
         return false;
     }
     Timer& timer = *earliest;

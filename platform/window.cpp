@@ -16,10 +16,17 @@
 // Limits: one top-level window at a time, which the backend shows; no child
 // windows, menus or message filters; TranslateMessage makes no character
 // messages; the class background is a brush or COLOR_WINDOW + 1 (white).
-#include "backend.h"
-#include "handles.h"
-#include "layer.h"
+#include "window.h"
 
+#include "backend.h"
+#include "changes.h"
+#include "faults.h"
+#include "handles.h"
+#include "objects.h"
+#include "timer.h"
+#include "win32_layer.h"
+
+#include <algorithm>
 #include <cctype>
 #include <deque>
 #include <string>
@@ -45,8 +52,6 @@ struct Window {
     bool erase;       // whether that paint erases the background first
     Box painting;     // the area WM_ERASEBKGND fills during a paint
     WPARAM buttons;   // mouse buttons held, as MK_ flags
-    std::uint64_t writes = 0;
-    CopyRecord copy;
 };
 
 struct State {
@@ -95,7 +100,7 @@ void InvalidateAll(HWND window) {
     const PixelView pixels = backend::Pixels();
     w->invalid = {0, 0, pixels.width, pixels.height};
     w->erase = true;
-    ++w->writes;
+    changes::WindowLost(window);
 }
 
 void Destroy(HWND window) {
@@ -178,7 +183,7 @@ void FillBackground(HWND window, const Window& w) {
     for (int y = box.top; y < box.bottom; ++y) {
         std::fill(pixels.Row(y) + box.left, pixels.Row(y) + box.right, rgb);
     }
-    if (!box.Empty()) WindowPixelsChanged(window, box);
+    if (!box.Empty()) changes::WindowWrote(window, box);
 }
 
 void Paint(HWND window) {
@@ -211,20 +216,8 @@ PixelView WindowPixels(HWND window) {
     return window && window == s.main ? backend::Pixels() : PixelView{};
 }
 
-void WindowPixelsChanged(HWND window, const Box& changed) {
-    if (!window || window != s.main) return;
-    if (!changed.Empty()) ++s.windows.Find(window)->writes;
-    backend::Flush(changed);
-}
-
-std::uint64_t WindowWrites(HWND window) {
-    const Window* w = s.windows.Find(window);
-    return w ? w->writes : 0;
-}
-
-CopyRecord* WindowCopy(HWND window) {
-    Window* w = s.windows.Find(window);
-    return w && window == s.main ? &w->copy : nullptr;
+void FlushWindow(HWND window, const Box& changed) {
+    if (window && window == s.main) backend::Flush(changed);
 }
 
 }  // namespace layer
@@ -252,7 +245,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
     if (!c || parent || s.main) return nullptr;
     if (!backend::Open(windowName ? windowName : "", x, y, width, height)) return nullptr;
     const HWND window = static_cast<HWND>(s.windows.Add(
-        Window{c->fields.lpfnWndProc, c->fields.style, c->fields.hbrBackground, {}, false, {}, 0, 0, {}}));
+        Window{c->fields.lpfnWndProc, c->fields.style, c->fields.hbrBackground, {}, false, {}, 0}));
     s.main = window;
     if (Send(window, WM_CREATE, 0, 0) == -1) {
         Destroy(window);

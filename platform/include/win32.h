@@ -3,7 +3,8 @@
 // This header is an allow-list: it declares only the types, constants and calls
 // that the game uses, with the values the platform gives them. A call the game
 // starts to use fails to build here until it is added to the layer on purpose
-// (see CONVENTIONS.md). The layer's own sources implement every call below.
+// (see CONVENTIONS.md). The layer's own sources implement every call below; what
+// the layer needs beyond this list is in its private platform/win32_layer.h.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +14,6 @@
 #define CALLBACK
 
 using BOOL = int;
-using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
 using UINT = unsigned int;
@@ -21,10 +21,8 @@ using LONG = std::int32_t;
 using SHORT = std::int16_t;
 using ATOM = WORD;
 using COLORREF = DWORD;
-using CHAR = char;
 using LPSTR = char*;
 using LPCSTR = const char*;
-using LPBYTE = BYTE*;
 using LPVOID = void*;
 using INT_PTR = std::intptr_t;
 using UINT_PTR = std::uintptr_t;
@@ -46,24 +44,13 @@ KESTRAVON_HANDLE(HFONT);
 KESTRAVON_HANDLE(HICON);
 KESTRAVON_HANDLE(HMENU);
 #undef KESTRAVON_HANDLE
-using HMODULE = HINSTANCE;
 using HCURSOR = HICON;
 using HANDLE = void*;
 using HGDIOBJ = void*;
 
-#define TRUE 1
-#define FALSE 0
-
 struct POINT {
     LONG x;
     LONG y;
-};
-
-struct RECT {
-    LONG left;
-    LONG top;
-    LONG right;
-    LONG bottom;
 };
 
 using WNDPROC = LRESULT(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
@@ -93,27 +80,6 @@ struct MSG {
     POINT pt;
 };
 
-struct STARTUPINFOA {
-    DWORD cb;
-    LPSTR lpReserved;
-    LPSTR lpDesktop;
-    LPSTR lpTitle;
-    DWORD dwX;
-    DWORD dwY;
-    DWORD dwXSize;
-    DWORD dwYSize;
-    DWORD dwXCountChars;
-    DWORD dwYCountChars;
-    DWORD dwFillAttribute;
-    DWORD dwFlags;
-    WORD wShowWindow;
-    WORD cbReserved2;
-    LPBYTE lpReserved2;
-    HANDLE hStdInput;
-    HANDLE hStdOutput;
-    HANDLE hStdError;
-};
-
 struct LOGBRUSH {
     UINT lbStyle;
     COLORREF lbColor;
@@ -130,78 +96,37 @@ struct LOGBRUSH {
 #define CS_DBLCLKS 0x0008
 
 // Window styles.
-#define WS_OVERLAPPED 0x00000000L
-#define WS_CAPTION 0x00C00000L
-#define WS_SYSMENU 0x00080000L
-#define WS_THICKFRAME 0x00040000L
-#define WS_MINIMIZEBOX 0x00020000L
-#define WS_MAXIMIZEBOX 0x00010000L
-#define WS_OVERLAPPEDWINDOW \
-    (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
+#define WS_OVERLAPPEDWINDOW 0x00CF0000L
 
 #define COLOR_WINDOW 5
-
-// Show commands and start-up flags.
-#define SW_HIDE 0
-#define SW_SHOWNORMAL 1
-#define SW_SHOWMINIMIZED 2
-#define SW_SHOWMAXIMIZED 3
-#define SW_SHOW 5
-#define SW_SHOWDEFAULT 10
-#define STARTF_USESHOWWINDOW 0x00000001
 
 // Messages.
 #define WM_CREATE 0x0001
 #define WM_DESTROY 0x0002
-#define WM_SIZE 0x0005
-#define WM_PAINT 0x000F
-#define WM_CLOSE 0x0010
-#define WM_QUIT 0x0012
-#define WM_ERASEBKGND 0x0014
-#define WM_NCDESTROY 0x0082
-#define WM_KEYDOWN 0x0100
-#define WM_KEYUP 0x0101
-#define WM_CHAR 0x0102
-#define WM_SYSKEYDOWN 0x0104
-#define WM_SYSKEYUP 0x0105
-#define WM_SYSCHAR 0x0106
-#define WM_SYSCOMMAND 0x0112
 #define WM_TIMER 0x0113
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
-#define WM_LBUTTONDBLCLK 0x0203
 #define WM_RBUTTONDOWN 0x0204
 #define WM_RBUTTONUP 0x0205
-#define WM_RBUTTONDBLCLK 0x0206
-#define SC_CLOSE 0xF060
 
 // Virtual keys beyond the letters, which are their upper-case character codes.
 #define VK_SPACE 0x20
-#define VK_F4 0x73
 
 // Stock objects.
 #define WHITE_BRUSH 0
-#define NULL_BRUSH 5
-#define HOLLOW_BRUSH NULL_BRUSH
 #define WHITE_PEN 6
 #define BLACK_PEN 7
-#define SYSTEM_FONT 13
 
 // Pens, brushes and raster operations.
 #define PS_SOLID 0
 #define BS_SOLID 0
 #define BS_NULL 1
-#define BS_HOLLOW BS_NULL
 #define SRCCOPY 0x00CC0020
 
 // Text.
 #define TRANSPARENT 1
-#define OPAQUE 2
-#define FW_NORMAL 400
 #define FW_BOLD 700
-#define ANSI_CHARSET 0
-#define DEFAULT_CHARSET 1
 #define SHIFTJIS_CHARSET 128
 #define OUT_DEFAULT_PRECIS 0
 #define CLIP_DEFAULT_PRECIS 0
@@ -213,11 +138,6 @@ struct LOGBRUSH {
 #define IMAGE_BITMAP 0
 #define LR_LOADFROMFILE 0x00000010
 #define LR_CREATEDIBSECTION 0x00002000
-
-// Process.
-HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName);
-void WINAPI GetStartupInfoA(STARTUPINFOA* info);
-[[noreturn]] void WINAPI ExitProcess(UINT exitCode);
 
 // Windows and messages.
 ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* windowClass);

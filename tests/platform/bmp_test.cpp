@@ -2,7 +2,7 @@
 #include "bmp.h"
 #include "bmp_writer.h"
 #include "headless.h"
-#include "layer.h"
+#include "objects.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Parallelogram copies: which source pixel lands on each destination pixel.
 #include "canvas.h"
 #include "headless.h"
-#include "layer.h"
+#include "objects.h"
 
 #include <gtest/gtest.h>
 

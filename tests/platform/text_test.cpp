@@ -1,8 +1,9 @@
 // Fonts and text: cell metrics, where glyphs land, how they blend, and the game's texts.
 #include "canvas.h"
 #include "cp932.h"
+#include "faults.h"
 #include "headless.h"
-#include "layer.h"
+#include "pixels.h"
 
 #include "guarded_bytes.h"
 

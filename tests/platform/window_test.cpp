@@ -1,6 +1,6 @@
 // Windows, messages and timers: what is sent, what is posted, and when ticks come.
 #include "headless.h"
-#include "layer.h"
+#include "pixels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The SDL backend's asynchronous key state on a real X server: a private Xvfb,
 // keys held down by xdotool while the window does not have the focus.
-#include "win32.h"
+#include "win32_layer.h"
 
 #include <gtest/gtest.h>
 

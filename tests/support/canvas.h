@@ -1,7 +1,7 @@
 // A memory device context with a colour bitmap of its own, for drawing tests.
 #pragma once
 
-#include "layer.h"
+#include "objects.h"
 
 #include <cstdint>
 #include <set>

@@ -1,0 +1,15 @@
+// Test seams: hooks that the headless backend sets for its tests. The real
+// program leaves them null, and the SDL backend knows nothing of them.
+#pragma once
+
+#include "win32.h"
+
+namespace layer::seams {
+
+// Called when a timer is announced, before its message is handed out: the
+// headless backend counts ticks and runs its tick script here.
+extern void (*g_timerDue)();
+// Called by PlgBlt with its three points, for a valid destination.
+extern void (*g_plgBlt)(const POINT* points);
+
+}  // namespace layer::seams
