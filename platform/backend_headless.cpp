@@ -6,6 +6,7 @@
 // would wait with no timer running and no input scripted, nothing could ever
 // happen again, so the window is closed as its user would.
 #include "backend.h"
+#include "changes.h"
 #include "headless.h"
 #include "objects.h"
 #include "seams.h"
@@ -31,6 +32,8 @@ struct State {
     std::bitset<256> keys;
     std::function<void(int)> onTick;
     std::function<void(int)> onKeyPoll;
+    std::function<void(const Box&)> onPresent;
+    bool shown = false;  // whether a present since the window opened
     int ticks = 0;
     int presents = 0;
     std::vector<Box> reshown;
@@ -61,6 +64,7 @@ bool Open(const char*, int, int, int width, int height) {
     s.ticks = 0;
     s.presents = 0;
     s.reshown.clear();
+    s.shown = false;
     s.width = width;
     s.height = height;
     s.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
@@ -76,7 +80,13 @@ PixelView Pixels() {
     return {s.pixels.data(), s.width, s.height, s.width};
 }
 
-void Flush(const Box&) { ++s.presents; }
+void Flush(const Box& changed) {
+    ++s.presents;
+    const Box all{0, 0, s.width, s.height};
+    const Box box = s.shown ? Intersect(changed, all) : all;
+    s.shown = true;
+    if (s.onPresent) s.onPresent(box);
+}
 
 void Reshow(const Box& area) { s.reshown.push_back(area); }
 
@@ -158,6 +168,8 @@ void MoveMouse(int x, int y) {
 PixelView Screen() { return {s.pixels.data(), s.width, s.height, s.width}; }
 int Presents() { return s.presents; }
 const std::vector<Box>& Reshown() { return s.reshown; }
+void OnPresent(std::function<void(const Box&)> hook) { s.onPresent = std::move(hook); }
+void TrackChanges(bool on) { changes::SetTracking(on); }
 int Ticks() { return s.ticks; }
 int LiveObjects() { return LiveObjectCount(); }
 void RecordPlgBltPoints(bool on) {

@@ -1,6 +1,7 @@
 // Test hooks of the headless backend: script a run tick by tick, hold and tap
-// keys, close, uncover and resize the window, read what was presented, count
-// live objects and see the points handed to PlgBlt.
+// keys, close, uncover and resize the window, read what was presented and
+// follow each present, switch the change tracking off, count live objects and
+// see the points handed to PlgBlt.
 // Tests include this; game code never does.
 #pragma once
 
@@ -44,6 +45,12 @@ PixelView Screen();
 int Presents();
 // The parts of the window put on the screen again after they were uncovered.
 const std::vector<Box>& Reshown();
+// Runs at every present with the part that changed; the first present after the
+// window opens shows all of it, whatever changed.
+void OnPresent(std::function<void(const Box& changed)> hook);
+// Switches the change tracking on (the default) or off: off, no fill or copy
+// counts as a repeat and every drawing presents all it touched.
+void TrackChanges(bool on);
 // The number of the latest tick announced to the OnTick script: while a tick
 // runs, its own number. A tick at which the script closes the window is
 // announced but never runs.
