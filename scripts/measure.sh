@@ -3,8 +3,9 @@
 # to the first title frame on the window (font caches warm and cold), CPU over
 # 10 s of the title screen and of the end screen, window updates sent to the X
 # server per second (frames that change nothing send none), peak
-# memory. Prints one table. measure.sh [RUNS]: the start-up times are medians
-# of RUNS runs (5).
+# memory. Prints one table.
+#
+#   bash scripts/measure.sh [RUNS]   the start-up times are medians of RUNS runs (5)
 #
 # The first title frame is seen by tests/e2e/present_probe.cpp, preloaded: it
 # timestamps the first present whose pixels are a title frame. CPU times come

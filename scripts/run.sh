@@ -3,6 +3,8 @@
 # directory. With no display to show it on, it plays the game on a virtual one
 # instead: types the access code, saves the screens it passes through in
 # build/screens/ and closes the game.
+#
+#   bash scripts/run.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

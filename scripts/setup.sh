@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of scripts/packages.txt: those of the "run" group
-# (the game) and of every group named, e.g. "setup.sh test windows"; adds the
-# foreign architectures those name (i386 for wine32:i386).
+# (the game) and of every group named, and the foreign architectures those name
+# (i386 for wine32:i386). As root it installs what is missing; otherwise it
+# prints the apt-get line to run.
+#
+#   bash scripts/setup.sh [GROUP...]   e.g. bash scripts/setup.sh test windows
 set -euo pipefail
 groups=" run $* "
 here=$(cd "$(dirname "$0")" && pwd)

@@ -4,7 +4,9 @@
 # UndefinedBehaviorSanitizer and LeakSanitizer, a run under valgrind's memcheck,
 # a soak of the optimised build, the 32-bit and 64-bit Windows cross-builds
 # played under Wine, the Debian package and the Windows zip installed and
-# played, and a short fuzzing run.
+# played, and a short fuzzing run. CI runs it through .ci/run.
+#
+#   bash scripts/test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

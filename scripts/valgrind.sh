@@ -4,6 +4,8 @@
 # end screen after it, start-up and teardown included. Fails on any memory
 # error and on any leak.
 #
+#   bash scripts/valgrind.sh
+#
 # 1000 ticks is the soak's warm-up alone: past it the soak also compares
 # resident memory, which under valgrind holds valgrind's own and grows.
 set -euo pipefail

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Plays the Windows build under Wine and the Linux build on one virtual display and compares their screens.
+# Plays the Windows build under Wine and the Linux build on one virtual display
+# and compares their screens; run by the windows preset's CTest.
 #
 # Usage: scripts/wine_compare.sh [--shots DIR] [WINDOWS_BUILD_DIR [LINUX_BINARY]]
 #   WINDOWS_BUILD_DIR  holds KESTRAVON.exe, fade_bc.dll and standin/fade_bc.dll,
@@ -87,79 +88,56 @@ case $(objdump -f "$windows_dir/KESTRAVON.exe") in
 esac
 echo "Windows build: $windows_dir ($wine_arch)"
 
-work=$(mktemp -d)
-xvfb_pid=""
+. scripts/xvfb_lib.sh
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    xvfb_lib_cleanup
+}
+trap cleanup EXIT
+xvfb_start 1280x800
+work=$XVFB_LIB_TEMP
 export WINEPREFIX="$work/prefix" WINEARCH=$wine_arch WINEDEBUG=-all
 # No Mono or Gecko: the prefix would offer to download them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-cleanup() {
-    wineserver -k 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
-exec {display_fd}>"$work/display"
-Xvfb -displayfd "$display_fd" -screen 0 1280x800x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec {display_fd}>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-DISPLAY=":$(head -n 1 "$work/display")"
-export DISPLAY
-
+# press KEY...: each key held in turn, then time for the frame to follow.
 press() {
-    for key in "$@"; do
-        xdotool keydown "$key"
-        sleep 0.15
-        xdotool keyup "$key"
-        sleep 0.1
-    done
+    type_keys "$@"
     sleep 0.5
 }
 
-# Waits for the window of the program with process id $1 (called $2) and sets
-# window to it; fails and returns 1 when none shows.
+# await_window NAME: waits for the mapped window of the program started as
+# GAME_PID and sets window to it; fails and returns 1 when none shows.
 await_window() {
-    local pid=$1 name=$2
-    window=""
-    for _ in $(seq 1200); do
-        window=$(xdotool search --onlyvisible --name '^KESTRAVON$' 2>/dev/null | head -n 1) || true
-        [ -n "$window" ] && break
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if [ -z "$window" ]; then
-        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-        fail "$name: no window"
+    if ! game_window 120 --onlyvisible; then
+        kill "$GAME_PID" 2>/dev/null && wait "$GAME_PID" 2>/dev/null
+        GAME_PID=""
+        fail "$1: no window"
         return 1
     fi
+    window=$GAME_WINDOW
 }
 
-# Closes the program with process id $1 (called $2) and its window $window with
-# Alt+F4; it must exit with 0.
+# close_window NAME: closes the program's window with Alt+F4; it must exit with 0.
 close_window() {
-    local pid=$1 name=$2 rc
     xdotool windowfocus "$window"
     xdotool key alt+F4
-    for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    if kill -0 "$pid" 2>/dev/null; then
-        kill "$pid"
-        wait "$pid" || true
-        fail "$name: still running after Alt+F4"
+    if ! game_end 20; then
+        kill "$GAME_PID"
+        wait "$GAME_PID" || true
+        GAME_PID=""
+        fail "$1: still running after Alt+F4"
         return 1
     fi
-    rc=0
-    wait "$pid" || rc=$?
-    [ "$rc" -eq 0 ] || fail "$name: exit code $rc"
+    [ "$GAME_STATUS" -eq 0 ] || fail "$1: exit code $GAME_STATUS"
 }
 
-# Waits for the window of the program with process id $1, types the code and
-# closes it; leaves the screenshots as $work/$2-{0,3,6,end}.png and the client
-# area's place on the screen in $work/$2.geometry.
+# play NAME: waits for the window of the program started as GAME_PID, types the
+# code and closes it; leaves the screenshots as $work/NAME-{0,3,6,end}.png and
+# the client area's place on the screen in $work/NAME.geometry.
 play() {
-    local pid=$1 name=$2 window
-    await_window "$pid" "$name" || return 0
+    local name=$1 window
+    await_window "$name" || return 0
     # The first title frame follows the window within a tick; one second is ample.
     sleep 1
     xdotool getwindowgeometry --shell "$window" > "$work/$name.geometry"
@@ -175,13 +153,13 @@ play() {
     import -window root -crop "$crop" +repage "$work/$name-6.png"
     press space
     import -window root -crop "$crop" +repage "$work/$name-end.png"
-    close_window "$pid" "$name" || return 0
+    close_window "$name" || return 0
     echo "$name: client area at ($X, $Y), $WIDTH by $HEIGHT"
 }
 
 started=$(date +%s)
-(cd assets && exec "$linux_bin") > "$work/linux.log" 2>&1 &
-play $! linux
+game_start "$linux_bin" assets > "$work/linux.log" 2>&1
+play linux
 linux_seconds=$(($(date +%s) - started))
 
 started=$(date +%s)
@@ -195,16 +173,17 @@ prefix_seconds=$(($(date +%s) - started))
 mkdir "$work/game"
 cp "$windows_dir/KESTRAVON.exe" "$windows_dir/fade_bc.dll" assets/* "$work/game/"
 (cd "$work/game" && LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 exec wine KESTRAVON.exe) > "$work/wine.log" 2>&1 &
-play $! wine
+GAME_PID=$!
+play wine
 wine_seconds=$(($(date +%s) - started))
 
 started=$(date +%s)
 mkdir "$work/standin"
 cp "$windows_dir/KESTRAVON.exe" "$windows_dir/standin/fade_bc.dll" assets/* "$work/standin/"
 (cd "$work/standin" && exec wine KESTRAVON.exe) > "$work/standin.log" 2>&1 &
-standin_pid=$!
-if await_window "$standin_pid" standin; then
-    close_window "$standin_pid" standin || true
+GAME_PID=$!
+if await_window standin; then
+    close_window standin || true
 fi
 calls=()
 [ -f "$work/standin/fade_calls.txt" ] && mapfile -t calls < "$work/standin/fade_calls.txt"

@@ -1,7 +1,10 @@
-# Helpers to drive the real game on a virtual display, sourced by scripts/run.sh,
-# scripts/measure.sh and the end-to-end tests: start and stop Xvfb, start the
-# game and find its window, hold keys long enough for the game's 10 ms key poll,
-# take screenshots, wait for conditions.
+# Helpers to drive the real game on a virtual display, sourced by every script
+# that does (scripts/run.sh, scripts/measure.sh, scripts/wine_compare.sh and the
+# end-to-end tests): start and stop Xvfb, start the game and find its window,
+# hold keys long enough for the game's 10 ms key poll, take screenshots, wait for
+# conditions.
+#
+#   . scripts/xvfb_lib.sh; trap xvfb_lib_cleanup EXIT; xvfb_start; ...
 #
 # State lives in XVFB_PID, GAME_PID, GAME_WINDOW and DISPLAY. xvfb_lib_cleanup
 # ends what these helpers started; callers run it on EXIT.
@@ -10,6 +13,7 @@ XVFB_PID=""
 GAME_PID=""
 GAME_WINDOW=""
 XVFB_LIB_TEMP=""
+GAME_WINDOW_SEARCH=()
 
 # wait_for SECONDS COMMAND...: runs COMMAND every 20 ms until it succeeds.
 wait_for() {
@@ -64,17 +68,19 @@ game_start() {
     GAME_PID=$!
 }
 
-# game_window: waits for the window titled KESTRAVON, or for the game to end
+# game_window [SECONDS [--onlyvisible]]: waits up to SECONDS (30) for the window
+# titled KESTRAVON, a mapped one with --onlyvisible, or for the game to end
 # without one; sets GAME_WINDOW. A loaded machine can take seconds to start it.
 game_window() {
-    wait_for 30 window_found_or_game_gone
+    GAME_WINDOW_SEARCH=(${2:-})
+    wait_for "${1:-30}" window_found_or_game_gone
     [ -n "$GAME_WINDOW" ] || { echo "the game ended without a window" >&2; return 1; }
 }
 
 window_found_or_game_gone() { window_found || game_gone; }
 
 window_found() {
-    GAME_WINDOW=$(xdotool search --name '^KESTRAVON$' 2> /dev/null | head -n 1)
+    GAME_WINDOW=$(xdotool search "${GAME_WINDOW_SEARCH[@]}" --name '^KESTRAVON$' 2> /dev/null | head -n 1)
     [ -n "$GAME_WINDOW" ]
 }
 
