@@ -185,50 +185,50 @@ Written CopyRows(const PixelView& to, const PixelView& from, const Box& box, std
     return {box, box};
 }
 
-// Where a block copy goes and comes from.
-struct Ends {
+// A block copy between two device contexts: where it goes and comes from, the
+// source bitmap (null when the source is the window), the offset and the
+// destination pixels it covers.
+struct Move {
     HDC dst;
     const PixelView& to;
     const PixelView& from;
-    const BitmapData* source;  // null when the source is the window
-    int x, y, width, height, srcX, srcY;
+    const BitmapData* source;
+    std::int64_t dx, dy;
+    Box box;
 };
 
 // The present: a copy from a bitmap onto the window. The rows are copied into
 // the window's pixels, comparing only the tiles drawn since the last like
 // present, and the part that changed is reported, which flushes it to the
 // screen.
-void Present(const Ends& e, HWND window) {
-    const std::int64_t dx = std::int64_t{e.x} - e.srcX, dy = std::int64_t{e.y} - e.srcY;
-    const Box box = MovedBox(e.to, e.from, e.x, e.y, e.width, e.height, e.srcX, e.srcY);
-    const changes::CopyPlan plan = changes::PlanCopy(e.source, nullptr, window, dx, dy, box);
-    const Written written = CopyRows(e.to, e.from, box, dx, dy, plan.repeat, nullptr);
-    changes::Reported(e.dst, written.touched, written.changed);
+void Present(const Move& m, HWND window) {
+    const changes::CopyPlan plan = changes::PlanCopy(m.source, nullptr, window, m.dx, m.dy, m.box);
+    const Written written = CopyRows(m.to, m.from, m.box, m.dx, m.dy, plan.repeat, nullptr);
+    changes::Reported(m.dst, written.touched, written.changed);
     changes::RecordCopy(plan);
 }
 
-// A block copy into a bitmap, which stamps the rows it changed itself.
-void CopyIntoBitmap(const Ends& e, BitmapData* target) {
-    const std::int64_t dx = std::int64_t{e.x} - e.srcX, dy = std::int64_t{e.y} - e.srcY;
-    const Box box = MovedBox(e.to, e.from, e.x, e.y, e.width, e.height, e.srcX, e.srcY);
-    const changes::CopyPlan plan = changes::PlanCopy(e.source, target, nullptr, dx, dy, box);
-    BitmapData* stamped = e.to.pixels != e.from.pixels ? target : nullptr;
-    const Written written = CopyRows(e.to, e.from, box, dx, dy, plan.repeat, stamped);
-    changes::Reported(e.dst, written.touched, stamped ? Box{} : written.changed);
+// A copy into a bitmap, which stamps the rows it changed itself unless it
+// copies within the bitmap.
+void CopyIntoBitmap(const Move& m, BitmapData* target) {
+    const changes::CopyPlan plan = changes::PlanCopy(m.source, target, nullptr, m.dx, m.dy, m.box);
+    BitmapData* stamped = m.to.pixels != m.from.pixels ? target : nullptr;
+    const Written written = CopyRows(m.to, m.from, m.box, m.dx, m.dy, plan.repeat, stamped);
+    changes::Reported(m.dst, written.touched, stamped ? Box{} : written.changed);
     changes::RecordCopy(plan);
 }
 
-// A block copy between two device contexts.
 void Copy(HDC dst, HDC src, const PixelView& to, const PixelView& from, int x, int y, int width,
           int height, int srcX, int srcY) {
     const DcData* dstDc = FindDc(dst);
     const DcData* srcDc = FindDc(src);
-    const Ends ends{dst, to, from, srcDc->window ? nullptr : FindBitmap(srcDc->bitmap),
-                    x, y, width, height, srcX, srcY};
+    const Move move{dst, to, from, srcDc->window ? nullptr : FindBitmap(srcDc->bitmap),
+                    std::int64_t{x} - srcX, std::int64_t{y} - srcY,
+                    MovedBox(to, from, x, y, width, height, srcX, srcY)};
     if (dstDc->window) {
-        Present(ends, dstDc->window);
+        Present(move, dstDc->window);
     } else {
-        CopyIntoBitmap(ends, FindBitmap(dstDc->bitmap));
+        CopyIntoBitmap(move, FindBitmap(dstDc->bitmap));
     }
 }
 

@@ -7,7 +7,6 @@
 // the layer needs beyond this list is in its private platform/win32_layer.h.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #define WINAPI
