@@ -42,4 +42,12 @@ inline Box Intersect(const Box& a, const Box& b) {
             std::min(a.bottom, b.bottom)};
 }
 
+// The smallest box holding both; an empty box adds nothing.
+inline Box Union(const Box& a, const Box& b) {
+    if (a.Empty()) return b;
+    if (b.Empty()) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
 }  // namespace layer

@@ -8,12 +8,11 @@
 
 #include "win32_layer.h"
 
-#include <cstdint>
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>

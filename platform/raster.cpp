@@ -52,13 +52,6 @@ constexpr int kBlock = 16;
 
 Box Bounds(const PixelView& view) { return {0, 0, view.width, view.height}; }
 
-Box Union(const Box& a, const Box& b) {
-    if (a.Empty()) return b;
-    if (b.Empty()) return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
-
 // Columns [first, last) of a row that a write changed.
 struct Span {
     int first;

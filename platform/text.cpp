@@ -397,13 +397,6 @@ void BlendSpan(std::uint32_t* pixels, const std::uint32_t* coverage, int count, 
     std::copy(tail, tail + (count - i), pixels + i);
 }
 
-Box Union(const Box& a, const Box& b) {
-    if (a.Empty()) return b;
-    if (b.Empty()) return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
-
 // The part of [left, left + width) x [top, top + height) inside view; positions
 // are 64-bit because a long text's pen runs far past any bitmap.
 Box ClipTo(const PixelView& view, std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height) {
