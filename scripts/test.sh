@@ -37,8 +37,8 @@ done
 
 echo "== packages: the .deb installed and played, the Windows .zip unpacked and played under Wine"
 started=$SECONDS
-deb=$(bash scripts/package.sh deb | tee /dev/stderr | tail -n 1)
-zip=$(bash scripts/package.sh zip | tee /dev/stderr | tail -n 1)
+deb=$(bash scripts/package.sh deb)
+zip=$(bash scripts/package.sh zip)
 lintian --fail-on error "$deb"
 e2e=build/debug/tests/e2e
 if [ "$(id -u)" -eq 0 ]; then
