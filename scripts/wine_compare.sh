@@ -64,10 +64,6 @@ fail() {
 }
 
 bash scripts/setup.sh windows
-if ! locale -a | grep -qx 'ja_JP.utf8'; then
-    [ "$(id -u)" -eq 0 ] || { echo "Generate the locale: sudo localedef -i ja_JP -f UTF-8 ja_JP.UTF-8" >&2; exit 1; }
-    localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
-fi
 
 if [ ! -f "$windows_dir/KESTRAVON.exe" ] || [ ! -f "$windows_dir/fade_bc.dll" ] ||
    [ ! -f "$windows_dir/standin/fade_bc.dll" ]; then
@@ -81,14 +77,10 @@ fi
 linux_bin=$(realpath "$linux_bin")
 echo "Linux build: $linux_bin"
 
-case $(objdump -f "$windows_dir/KESTRAVON.exe") in
-    *pei-i386*) wine_arch=win32 ;;
-    *pei-x86-64*) wine_arch=win64 ;;
-    *) echo "$windows_dir/KESTRAVON.exe is no Windows program for x86" >&2; exit 1 ;;
-esac
-echo "Windows build: $windows_dir ($wine_arch)"
-
 . scripts/xvfb_lib.sh
+. scripts/wine_lib.sh
+echo "Windows build: $windows_dir ($(wine_arch "$windows_dir/KESTRAVON.exe"))"
+
 cleanup() {
     wineserver -k 2>/dev/null || true
     xvfb_lib_cleanup
@@ -96,9 +88,6 @@ cleanup() {
 trap cleanup EXIT
 xvfb_start 1280x800
 work=$XVFB_LIB_TEMP
-export WINEPREFIX="$work/prefix" WINEARCH=$wine_arch WINEDEBUG=-all
-# No Mono or Gecko: the prefix would offer to download them.
-export WINEDLLOVERRIDES="mscoree,mshtml="
 
 # press KEY...: each key held in turn, then time for the frame to follow.
 press() {
@@ -163,16 +152,12 @@ play linux
 linux_seconds=$(($(date +%s) - started))
 
 started=$(date +%s)
-wineboot -i > "$work/wineboot.log" 2>&1
-wineserver -w
-# Wine's own face replacements apply to every face a program asks for by name.
-wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'メイリオ' /t REG_SZ \
-    /d 'Noto Sans CJK JP' /f > /dev/null 2>&1
-wineserver -w
+wine_japanese
+wine_prefix "$work/prefix" "$windows_dir/KESTRAVON.exe"
 prefix_seconds=$(($(date +%s) - started))
 mkdir "$work/game"
 cp "$windows_dir/KESTRAVON.exe" "$windows_dir/fade_bc.dll" assets/* "$work/game/"
-(cd "$work/game" && LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 exec wine KESTRAVON.exe) > "$work/wine.log" 2>&1 &
+(cd "$work/game" && exec wine KESTRAVON.exe) > "$work/wine.log" 2>&1 &
 GAME_PID=$!
 play wine
 wine_seconds=$(($(date +%s) - started))

@@ -1,7 +1,7 @@
-# Helpers to run the Windows build under Wine as a Japanese Windows would, sourced
-# by the tests of the Windows zip: a private prefix of the executable's own
-# architecture, code page 932 as the ANSI code page, and "メイリオ" replaced by
-# Noto Sans CJK JP.
+# Helpers to run the Windows build under Wine as a Japanese Windows would,
+# sourced by scripts/wine_compare.sh and the tests of the Windows zip: a private
+# prefix of the executable's own architecture, code page 932 as the ANSI code
+# page, and "メイリオ" replaced by Noto Sans CJK JP.
 #
 # wine_prefix FOLDER EXE: makes a prefix in FOLDER for EXE and exports
 # WINEPREFIX, WINEARCH, WINEDEBUG and WINEDLLOVERRIDES for the wine commands
