@@ -1,6 +1,6 @@
 # Helpers to drive the real game on a virtual display, sourced by every script
-# that does (scripts/run.sh, scripts/measure.sh, scripts/wine_compare.sh and the
-# end-to-end tests): start and stop Xvfb, start the game and find its window,
+# that does (scripts/run.sh, scripts/measure.sh, scripts/wine_compare.sh, the
+# end-to-end tests and the package tests): start and stop Xvfb, start the game and find its window,
 # hold keys long enough for the game's 10 ms key poll, take screenshots, wait for
 # conditions.
 #
