@@ -1,8 +1,8 @@
 # Helpers to drive the real game on a virtual display, sourced by every script
 # that does (scripts/run.sh, scripts/measure.sh, scripts/wine_compare.sh, the
-# end-to-end tests and the package tests): start and stop Xvfb, start the game and find its window,
-# hold keys long enough for the game's 10 ms key poll, take screenshots, wait for
-# conditions.
+# end-to-end tests and the package tests): start and stop Xvfb, start the game
+# and find its window, hold keys long enough for the game's 10 ms key poll, take
+# screenshots, wait for conditions.
 #
 #   . scripts/xvfb_lib.sh; trap xvfb_lib_cleanup EXIT; xvfb_start; ...
 #

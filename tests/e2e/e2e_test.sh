@@ -18,31 +18,13 @@ case_name=$1 kestravon=$2 frame_check=$3 close_request=$4 assets=$5 out=$6
 # Built beside frame_check.
 expose_check=$(dirname "$frame_check")/expose_check
 . "$(dirname "$0")/../../scripts/xvfb_lib.sh"
+. "$(dirname "$0")/e2e_lib.sh"
 trap xvfb_lib_cleanup EXIT
 mkdir -p "$out"
 
 fail() {
     echo "FAIL: $*" >&2
     exit 1
-}
-
-# keep NAME: the last screenshot NAME.ppm as NAME.png in OUTPUT_DIR.
-keep() {
-    convert "$out/$1.ppm" "$out/$1.png"
-    rm -f "$out/$1.ppm"
-}
-
-# expect_frame SECONDS NAME CHECK...: waits for a screenshot that passes the
-# check; when none does, shows why the last one fails. Keeps the screenshot.
-expect_frame() {
-    local seconds=$1 name=$2
-    shift 2
-    if ! grab_until "$seconds" "$out/$name.ppm" "$frame_check" -q "$@"; then
-        "$frame_check" "$@" "$out/$name.ppm" || true
-        keep "$name"
-        fail "$name: the window never showed it (last screenshot: $out/$name.png)"
-    fi
-    keep "$name"
 }
 
 # expect_pictures NAME: the screenshot NAME.png kept by expect_frame shows the
@@ -70,14 +52,6 @@ start() {
     game_window || fail "no window titled KESTRAVON appeared"
 }
 
-# closes_with ACTION...: ACTION ends the game within E2E_END_SECONDS, with exit code 0.
-closes_with() {
-    local seconds=${E2E_END_SECONDS:-1}
-    "$@"
-    game_end "$seconds" || fail "still running $seconds s after: $*"
-    [ "$GAME_STATUS" -eq 0 ] || fail "exit code $GAME_STATUS after: $*"
-}
-
 # The window manager's borders: LEFT RIGHT TOP BOTTOM.
 frame_extents() {
     xprop -id "$GAME_WINDOW" _NET_FRAME_EXTENTS | awk -F ' = ' 'NF == 2 {gsub(",", "", $2); print $2}'
@@ -99,7 +73,6 @@ frame_known() { [ -n "$(frame_extents)" ]; }
 # the game has taken the borders off.
 client_shrunk() { [ "$(outer_geometry)" = "0 0 1035 615" ]; }
 
-send_close_request() { "$close_request" "$GAME_WINDOW"; }
 send_signal() { kill "-$1" "$GAME_PID"; }
 destroy_window() { xdotool windowclose "$GAME_WINDOW"; }
 press_alt_f4() { xdotool windowactivate --sync "$GAME_WINDOW" keydown alt keydown F4 sleep 0.1 keyup F4 keyup alt; }

@@ -12,6 +12,7 @@ set -euo pipefail
 
 case_name=$1 kestravon=$2 frame_check=$3 close_request=$4 assets=$5 out=$6
 . "$(dirname "$0")/../../scripts/xvfb_lib.sh"
+. "$(dirname "$0")/e2e_lib.sh"
 trap xvfb_lib_cleanup EXIT
 mkdir -p "$out"
 errors="$out/stderr.txt"
@@ -46,20 +47,7 @@ launch() {
 # shows_title [TOLERANCE]: the window appears and shows the title frame.
 shows_title() {
     game_window || fail "no window titled KESTRAVON appeared"
-    if ! grab_until 10 "$out/title.ppm" "$frame_check" -q -t "${1:-0}" title 0; then
-        "$frame_check" -t "${1:-0}" title 0 "$out/title.ppm" || true
-        convert "$out/title.ppm" "$out/title.png"
-        fail "the window never showed the title frame (last screenshot: $out/title.png)"
-    fi
-    convert "$out/title.ppm" "$out/title.png"
-    rm -f "$out/title.ppm"
-}
-
-# closes: a close request ends the game within a second, with exit code 0.
-closes() {
-    "$close_request" "$GAME_WINDOW"
-    game_end 1 || fail "still running a second after the close request"
-    [ "$GAME_STATUS" -eq 0 ] || fail "exit code $GAME_STATUS after the close request"
+    expect_frame 10 title -t "${1:-0}" title 0
 }
 
 # ends_saying CODE PATTERN: the game ends within a second with exit code CODE
@@ -124,7 +112,7 @@ case "$case_name" in
         [ "$case_name" = stderr-closed ] && closed=2
         launch "$closed" $(noisy_fonts)
         shows_title
-        closes
+        closes_with send_close_request
         ;;
     depth-30 | depth-24 | depth-16)
         depth=${case_name#depth-}
@@ -136,7 +124,7 @@ case "$case_name" in
         xvfb_start 1280x1024 "$depth"
         launch -
         shows_title "$tolerance"
-        closes
+        closes_with send_close_request
         ;;
     depth-8)
         xvfb_start 1280x1024 8
@@ -151,7 +139,7 @@ case "$case_name" in
         shows_title
         wait_for 5 window_within_desktop || fail "window kept at $(xdotool getwindowgeometry "$GAME_WINDOW")"
         echo "resident memory after the resize: $(awk '/^VmRSS/ {print $2, $3}' "/proc/$GAME_PID/status")"
-        closes
+        closes_with send_close_request
         ;;
     no-display-unset)
         launch - -u DISPLAY

@@ -1,0 +1,35 @@
+# Checks shared by the end-to-end test scripts (e2e_test.sh and
+# surroundings_test.sh), sourced after scripts/xvfb_lib.sh. They use the
+# caller's fail MESSAGE, which ends the test, and its out, frame_check and
+# close_request.
+
+# keep NAME: the last screenshot NAME.ppm as NAME.png in OUTPUT_DIR.
+keep() {
+    convert "$out/$1.ppm" "$out/$1.png"
+    rm -f "$out/$1.ppm"
+}
+
+# expect_frame SECONDS NAME CHECK...: waits for a screenshot that passes the
+# check (frame_check's arguments before the screenshot); when none does, shows
+# why the last one fails. Keeps the screenshot.
+expect_frame() {
+    local seconds=$1 name=$2
+    shift 2
+    if ! grab_until "$seconds" "$out/$name.ppm" "$frame_check" -q "$@"; then
+        "$frame_check" "$@" "$out/$name.ppm" || true
+        keep "$name"
+        fail "$name: the window never showed it (last screenshot: $out/$name.png)"
+    fi
+    keep "$name"
+}
+
+# closes_with ACTION...: ACTION ends the game within E2E_END_SECONDS (1 unless
+# set), with exit code 0.
+closes_with() {
+    local seconds=${E2E_END_SECONDS:-1}
+    "$@"
+    game_end "$seconds" || fail "still running $seconds s after: $*"
+    [ "$GAME_STATUS" -eq 0 ] || fail "exit code $GAME_STATUS after: $*"
+}
+
+send_close_request() { "$close_request" "$GAME_WINDOW"; }
