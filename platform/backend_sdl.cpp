@@ -33,10 +33,10 @@
 // letter they produce in the current layout.
 //
 // On X11 another client can destroy the window outright. That ends the run as a
-// close does, and the requests that still name the window fail quietly instead
-// of ending the process through Xlib's default error handler; SDL's waits for
-// the window's map and unmap reports are answered ahead, since a destroyed
-// window sends none.
+// close does, and the requests that fail because it is gone fail quietly
+// instead of ending the process through Xlib's default error handler; SDL's
+// waits for the window's map and unmap reports are answered ahead, since a
+// destroyed window sends none.
 #include "backend.h"
 
 #include <SDL.h>
@@ -100,6 +100,7 @@ struct State {
     DeepImage deepImage;
     Display* display = nullptr;  // the X connection, when SDL runs on X11
     ::Window xWindow = 0;
+    bool xWindowGone = false;  // whether another client has destroyed it
     XErrorHandler previousHandler = nullptr;
     XIOErrorHandler previousIoHandler = nullptr;
 };
@@ -369,9 +370,14 @@ void Send(const Box& box) {
     SDL_UpdateWindowSurfaceRects(s.window, &rect, 1);
 }
 
+// Errors that a destroyed window causes fail quietly. Once a request about the
+// window fails, SDL's later requests fail too where they use what the failed
+// one should have given: a graphics context never made, or the parent window of
+// a tree never read, which is then any value.
 int OnXError(Display* display, XErrorEvent* error) {
-    const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
-    if (gone && s.xWindow && error->resourceid == s.xWindow) return 0;
+    const bool aboutWindow = error->error_code == BadWindow || error->error_code == BadDrawable;
+    if (aboutWindow && s.xWindow && error->resourceid == s.xWindow) s.xWindowGone = true;
+    if (s.xWindowGone && (aboutWindow || error->error_code == BadGC)) return 0;
     if (s.deepImage.shmOpcode && error->request_code == s.deepImage.shmOpcode &&
         error->minor_code == kShmAttachRequest) {
         s.deepImage.attachFailed = true;
@@ -460,6 +466,7 @@ bool Translate(const SDL_Event& e, Event& event) {
             return true;
         case SDL_SYSWMEVENT:
             if (Destroyed(e.syswm.msg)) {
+                s.xWindowGone = true;
                 event = Event{Event::Kind::Close};
                 return true;
             }
