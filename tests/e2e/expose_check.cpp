@@ -8,9 +8,9 @@
 // nothing outside the patch (as the DAMAGE extension reports its drawing), the
 // patch must show only the cover or the pixels of a screenshot taken at the
 // start, and within a second it must show those pixels again. After the last
-// time, the whole window must show that screenshot. The window sits at the screen's top left corner
-// and shows a screen that does not change meanwhile, such as the title screen
-// before any key.
+// time, the whole window must show that screenshot. The window sits at the
+// screen's top left corner and shows a screen that does not change meanwhile,
+// such as the title screen before any key.
 //
 // Prints, per patch, how long the patch took to show the window's pixels again
 // after the unmap (median and slowest), and how many pixels and rectangles the
