@@ -1,4 +1,5 @@
-// Code page 932 decoding for the layer's text calls: the game's byte strings as Unicode.
+// Code page 932 decoding for the layer's text calls and window titles: the
+// game's byte strings as Unicode. The layer's only user of iconv.
 //
 // The decoding is glibc iconv's "CP932", read into tables once on first use; a
 // character then costs two table reads and no allocation. Without that
@@ -6,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace layer {
 
@@ -26,5 +28,9 @@ struct Cp932Char {
 // character, kNoCharacter when the pair is unassigned; followed by any other
 // byte it is taken alone as kNoCharacter and that byte starts the next character.
 Cp932Char DecodeCp932(const unsigned char* bytes, std::size_t count);
+
+// A null-terminated code page 932 string as UTF-8, for window titles. It ends
+// before the first bytes that encode no character, as iconv stops there.
+std::string Utf8FromCp932(const char* text);
 
 }  // namespace layer

@@ -90,6 +90,32 @@ TEST(Cp932, DecodesEveryByteStringWithinItsCount) {
     }
 }
 
+// Window titles go to the window system in UTF-8, up to the first bytes that
+// encode no character.
+TEST(Cp932, TitlesBecomeUtf8UpToTheFirstBytesThatEncodeNothing) {
+    struct Case {
+        const char* bytes;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"KESTRAVON", "KESTRAVON"},
+        {"", ""},
+        // "Α°": two bytes each in UTF-8
+        {"\x83\x9f\x81\x8b", "\xce\x91\xc2\xb0"},
+        // "実戦": three bytes each
+        {"\x8e\xc0\x90\xed", "\xe5\xae\x9f\xe6\x88\xa6"},
+        // "16％", half-width "ｱ" and the user-defined area's first character
+        {"16\x81\x93\xb1\xf0\x40", "16\xef\xbc\x85\xef\xbd\xb1\xee\x80\x80"},
+        // A byte that encodes nothing, a lead byte that ends the string, an unassigned pair.
+        {"AB\x80" "CD", "AB"},
+        {"A\x81", "A"},
+        {"A\x85\x40" "B", "A"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(layer::Utf8FromCp932(c.bytes), c.expected) << ::testing::PrintToString(std::string(c.bytes));
+    }
+}
+
 // The decoder is glibc's "CP932" converter: whatever it makes of any one- or
 // two-byte sequence, the first character comes out the same, and a sequence it
 // refuses from the first byte on gives kNoCharacter.
