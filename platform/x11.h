@@ -1,0 +1,71 @@
+// The X11 parts of the SDL backend: what SDL's own calls do not give when its
+// video driver is X11. The backend calls them; no Xlib type crosses this header.
+//
+// x11_display.cpp: the error handlers, the reports of a window that another
+// client has destroyed, the rectangles of uncovered parts, and the key state
+// read from the X server's keymap. x11_deep.cpp: the deep-colour window's own
+// image (10 bits a channel), in shared memory where the server can attach it.
+#pragma once
+
+#include "pixels.h"
+
+#include <cstdint>
+#include <string>
+
+struct SDL_Window;
+struct SDL_SysWMmsg;
+struct _XDisplay;  // Xlib's Display
+
+namespace layer::x11 {
+
+// Installs the error handlers; called before SDL starts, since SDL's own
+// handler passes errors on to the one it found and puts it back before closing
+// its connections, whose last errors may still be about a destroyed window.
+void Start();
+// Takes the X connection and window under an SDL window, when SDL runs on X11,
+// and has SDL pass on the X events; says whether it does.
+bool Attach(SDL_Window* window);
+bool Attached();
+// Puts the previous error handlers back and forgets the connection.
+void Stop();
+
+// The name of the X display the process was told to use, quoted, as the
+// messages that say what was tried show it: DISPLAY="..." or DISPLAY unset.
+std::string DisplayName();
+
+// Whether an X event is the report of the window's destruction by another
+// client; requests about it fail quietly from then on.
+bool Destroyed(const SDL_SysWMmsg* msg);
+// The rectangle of an X Expose event for the window; SDL's own exposure event
+// says only that one came.
+bool Uncovered(const SDL_SysWMmsg* msg, Box& area);
+// SDL waits for the X server to report the window mapped when it shows it, and
+// unmapped when it destroys it; called just before.
+void QueueMapReport();
+void QueueUnmapReport();
+
+// The physical state of the key that produces keysym, whatever window has the
+// focus.
+bool KeyDown(std::uint32_t keysym);
+
+// Whether the window's visual shows 10 bits a channel, which is then presented
+// through the image below; says what the visual is when it shows no faithful
+// picture.
+bool TakeDeepVisual(std::string& visualText);
+// Makes the image for a client area of that size; false when none could be made.
+bool TakeDeepImage(int width, int height);
+// Converts that part of the client area's XRGB8888 pixels into the image.
+void ConvertDeep(const PixelView& from, const Box& box);
+// Puts that part of the image on the screen.
+void SendDeep(const Box& box);
+// Drops the image and its graphics context.
+void StopDeep();
+
+// Between the X11 files: the connection and the window while attached, and
+// whether an X error is the failed attach of the image's shared memory, which
+// is then taken as no sharing.
+_XDisplay* Connection();
+unsigned long WindowId();
+bool TakeShmAttachError(int requestCode, int minorCode);
+
+}  // namespace layer::x11

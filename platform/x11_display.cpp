@@ -1,0 +1,135 @@
+// The SDL backend's X11 display: error handlers, the destroyed window, uncovered
+// rectangles and the keymap.
+//
+// Another client can destroy the window outright. That ends the run as a close
+// does, and the requests that fail because it is gone fail quietly instead of
+// ending the process through Xlib's default error handler; SDL's waits for the
+// window's map and unmap reports are answered ahead, since a destroyed window
+// sends none. A lost connection ends the process with the layer's exit code.
+//
+// Key state comes from the X server's keymap, whatever window has the focus.
+#include "exits.h"
+#include "keys.h"
+#include "x11.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <cstdlib>
+#include <type_traits>
+
+namespace layer::x11 {
+namespace {
+
+static_assert(std::is_same_v<::Window, unsigned long>);
+// The key table numbers keysyms as X does.
+static_assert(keys::Find('A')->keysym == XK_a && keys::Find('Z')->keysym == XK_z);
+static_assert(keys::Find('0')->keysym == XK_0 && keys::Find('9')->keysym == XK_9);
+static_assert(keys::Find(VK_SPACE)->keysym == XK_space && keys::Find(VK_F4)->keysym == XK_F4);
+
+struct State {
+    Display* display = nullptr;
+    ::Window window = 0;
+    bool windowGone = false;  // whether another client has destroyed it
+    XErrorHandler previousHandler = nullptr;
+    XIOErrorHandler previousIoHandler = nullptr;
+};
+
+State s;
+
+int OnConnectionLost(Display*) { exits::EndDisplayLost("the X display at " + DisplayName()); }
+
+// Once a request about the destroyed window fails, SDL's later requests fail
+// too where they use what the failed one should have given: a graphics context
+// never made, or the parent window of a tree never read, which is then any value.
+int OnError(Display* display, XErrorEvent* error) {
+    const bool aboutWindow = error->error_code == BadWindow || error->error_code == BadDrawable;
+    if (aboutWindow && s.window && error->resourceid == s.window) s.windowGone = true;
+    if (s.windowGone && (aboutWindow || error->error_code == BadGC)) return 0;
+    if (TakeShmAttachError(error->request_code, error->minor_code)) return 0;
+    return s.previousHandler ? s.previousHandler(display, error) : 0;
+}
+
+// A report queued ahead of SDL's wait for it. A real one that follows goes
+// unread or is taken as a repeat.
+void QueueReport(int type) {
+    if (!s.display) return;
+    XEvent report{};
+    report.type = type;
+    report.xany.display = s.display;
+    if (type == MapNotify) {
+        report.xmap.event = s.window;
+        report.xmap.window = s.window;
+    } else {
+        report.xunmap.event = s.window;
+        report.xunmap.window = s.window;
+    }
+    XPutBackEvent(s.display, &report);
+}
+
+}  // namespace
+
+void Start() {
+    s.previousHandler = XSetErrorHandler(OnError);
+    s.previousIoHandler = XSetIOErrorHandler(OnConnectionLost);
+}
+
+bool Attach(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    s.display = info.info.x11.display;
+    s.window = info.info.x11.window;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    return true;
+}
+
+bool Attached() { return s.display != nullptr; }
+
+void Stop() {
+    XSetErrorHandler(s.previousHandler);
+    XSetIOErrorHandler(s.previousIoHandler);
+    s = State{};
+}
+
+std::string DisplayName() {
+    const char* name = std::getenv("DISPLAY");
+    return name ? "DISPLAY=\"" + std::string(name) + "\"" : "DISPLAY unset";
+}
+
+bool Destroyed(const SDL_SysWMmsg* msg) {
+    if (!msg || msg->subsystem != SDL_SYSWM_X11 || msg->msg.x11.event.type != DestroyNotify ||
+        msg->msg.x11.event.xdestroywindow.window != s.window) {
+        return false;
+    }
+    s.windowGone = true;
+    return true;
+}
+
+bool Uncovered(const SDL_SysWMmsg* msg, Box& area) {
+    if (!msg || msg->subsystem != SDL_SYSWM_X11 || msg->msg.x11.event.type != Expose) return false;
+    const XExposeEvent& expose = msg->msg.x11.event.xexpose;
+    if (expose.window != s.window) return false;
+    area = {expose.x, expose.y, expose.x + expose.width, expose.y + expose.height};
+    return true;
+}
+
+void QueueMapReport() { QueueReport(MapNotify); }
+
+void QueueUnmapReport() { QueueReport(UnmapNotify); }
+
+bool KeyDown(std::uint32_t keysym) {
+    const KeyCode code = XKeysymToKeycode(s.display, keysym);
+    if (code == 0) return false;
+    char keys[32];
+    XQueryKeymap(s.display, keys);
+    return (keys[code / 8] >> (code % 8)) & 1;
+}
+
+_XDisplay* Connection() { return s.display; }
+
+unsigned long WindowId() { return s.window; }
+
+}  // namespace layer::x11
