@@ -70,7 +70,7 @@ constexpr const char* kJapaneseFallback = "Noto Sans CJK JP";
 // is fully covered, else blended pixel by pixel; a blended span may hold
 // pixels with no coverage, which blending leaves as they were. Pixels in no
 // span have no coverage.
-struct Span {
+struct GlyphSpan {
     int row;
     int start;
     int length;
@@ -84,7 +84,7 @@ struct Glyph {
     int width = 0;
     int rows = 0;
     int advance = 0;
-    std::vector<Span> spans;
+    std::vector<GlyphSpan> spans;
     // For each pixel of the blended spans, its coverage in each channel's byte
     // of a pixel word; the fourth byte is 255 where there is coverage, so that
     // a drawn pixel's top byte comes out 0.
@@ -408,7 +408,7 @@ Box ClipTo(const PixelView& view, std::int64_t left, std::int64_t top, std::int6
     return {static_cast<int>(l), static_cast<int>(t), static_cast<int>(r), static_cast<int>(b)};
 }
 
-Box Paint(const PixelView& view, std::int64_t x, std::int64_t y, const Glyph& glyph, std::uint32_t rgb) {
+Box DrawGlyph(const PixelView& view, std::int64_t x, std::int64_t y, const Glyph& glyph, std::uint32_t rgb) {
     const std::int64_t left = x + glyph.left;
     const std::int64_t top = y + glyph.top;
     const Box box = ClipTo(view, left, top, glyph.width, glyph.rows);
@@ -421,7 +421,7 @@ Box Paint(const PixelView& view, std::int64_t x, std::int64_t y, const Glyph& gl
     const int clipBottom = static_cast<int>(box.bottom - top);
     const std::uint16_t blue = rgb & 0xFF, green = rgb >> 8 & 0xFF, red = rgb >> 16 & 0xFF;
     const Lanes colour{blue, green, red, 0, blue, green, red, 0};
-    for (const Span& span : glyph.spans) {
+    for (const GlyphSpan& span : glyph.spans) {
         if (span.row < clipTop || span.row >= clipBottom) continue;
         const int from = std::max(span.start, clipLeft);
         const int to = std::min(span.start + span.length, clipRight);
@@ -494,7 +494,7 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
         const Cp932Char c = DecodeCp932(bytes + i, length - i);
         i += static_cast<std::size_t>(c.length);
         const Glyph& glyph = GlyphOf(font, c.code);
-        touched = Union(touched, Paint(view, pen, y, glyph, rgb));
+        touched = Union(touched, DrawGlyph(view, pen, y, glyph, rgb));
         pen += glyph.advance;
     }
     changes::Reported(dc, touched);
