@@ -1,6 +1,12 @@
 // The backend under the layer: one window's pixels, its events, the clock and
-// the keyboard. One backend is linked into a program: SDL2 for the real window,
-// or the headless one for tests.
+// the keyboard. One backend is linked into a program: SDL2 and X11 for the real
+// window (backend_sdl.cpp, with x11.h), or the headless one for tests
+// (backend_headless.cpp).
+//
+// The contract: a backend defines every call below. A backend that shows a
+// real window ends the process through exits.h when no display can show it or
+// the display is lost. What a window system may not give is marked optional:
+// there the call keeps its meaning in the weaker form the comment gives.
 #pragma once
 
 #include "pixels.h"
@@ -13,7 +19,7 @@ namespace layer::backend {
 struct Event {
     enum class Kind {
         Close,        // the close box, Alt+F4 through a window manager, SIGINT or SIGTERM
-        Exposed,      // part of the client area was uncovered; its pixels still hold what it showed
+        Uncovered,    // part of the client area was uncovered; its pixels still hold what it showed
         Resized,      // the client area has a new size and undefined contents
         KeyDown,
         KeyUp,
@@ -24,14 +30,15 @@ struct Event {
     Kind kind;
     int x = 0;           // mouse position in the client area
     int y = 0;
-    Box area = {};       // for Exposed: the part uncovered
+    Box area = {};       // for Uncovered: the part uncovered
     int button = 0;      // 1 left, 2 middle, 3 right
     int clicks = 1;      // 2 for the second press of a double click
     int virtualKey = 0;  // for key events
     bool alt = false;
 };
 
-// Makes the window, hidden, with the given outer size at the given position.
+// Makes the window, hidden, with the given outer size at the given position;
+// the title is in code page 932.
 bool Open(const char* title, int x, int y, int width, int height);
 void Show();
 void Close();
@@ -43,14 +50,15 @@ PixelView Pixels();
 void Flush(const Box& changed);
 // Called when part of the client area was uncovered; puts that part on the
 // screen again as it was last flushed. Does nothing before the first flush.
-void Reshow(const Box& area);
+void ShowUncovered(const Box& area);
 
 // Takes the next event, waiting for one until deadlineMs at the latest.
 bool WaitEvent(Event& event, std::uint64_t deadlineMs);
 // Milliseconds on a monotonic clock.
 std::uint64_t NowMs();
 
-// The physical state of a key, whatever window has the focus.
+// The physical state of a key. Optional in part: whatever window has the focus
+// where the window system tells (X11), else while the window has the focus.
 bool KeyDown(int virtualKey);
 
 }  // namespace layer::backend

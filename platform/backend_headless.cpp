@@ -36,7 +36,7 @@ struct State {
     bool shown = false;  // whether a present since the window opened
     int ticks = 0;
     int presents = 0;
-    std::vector<Box> reshown;
+    std::vector<Box> uncoveredShown;
     std::vector<std::array<POINT, 3>> plgBltPoints;
 };
 
@@ -63,7 +63,7 @@ bool Open(const char*, int, int, int width, int height) {
     seams::g_timerDue = TimerDue;
     s.ticks = 0;
     s.presents = 0;
-    s.reshown.clear();
+    s.uncoveredShown.clear();
     s.shown = false;
     s.width = width;
     s.height = height;
@@ -88,7 +88,7 @@ void Flush(const Box& changed) {
     if (s.onPresent) s.onPresent(box);
 }
 
-void Reshow(const Box& area) { s.reshown.push_back(area); }
+void ShowUncovered(const Box& area) { s.uncoveredShown.push_back(area); }
 
 bool WaitEvent(Event& event, std::uint64_t deadlineMs) {
     if (!s.events.empty()) {
@@ -146,7 +146,7 @@ void Click(int button, int x, int y, int clicks) {
 }
 
 void Uncover(const Box& area) {
-    backend::Event event{backend::Event::Kind::Exposed};
+    backend::Event event{backend::Event::Kind::Uncovered};
     event.area = area;
     Queue(event);
 }
@@ -167,7 +167,7 @@ void MoveMouse(int x, int y) {
 
 PixelView Screen() { return {s.pixels.data(), s.width, s.height, s.width}; }
 int Presents() { return s.presents; }
-const std::vector<Box>& Reshown() { return s.reshown; }
+const std::vector<Box>& UncoveredShown() { return s.uncoveredShown; }
 void OnPresent(std::function<void(const Box&)> hook) { s.onPresent = std::move(hook); }
 void TrackChanges(bool on) { changes::SetTracking(on); }
 int Ticks() { return s.ticks; }

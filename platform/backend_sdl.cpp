@@ -133,7 +133,7 @@ void FitBorders() {
 }
 
 // Puts that part of the surface on the screen.
-void Send(const Box& box) {
+void PutOnScreen(const Box& box) {
     if (s.deep) {
         x11::SendDeep(box);
         return;
@@ -164,7 +164,7 @@ bool Translate(const SDL_Event& e, Event& event) {
                 event = Event{Event::Kind::Close};
                 return true;
             }
-            event = Event{Event::Kind::Exposed};
+            event = Event{Event::Kind::Uncovered};
             return x11::Uncovered(e.syswm.msg, event.area);
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
@@ -176,7 +176,7 @@ bool Translate(const SDL_Event& e, Event& event) {
                     FitBorders();
                     // On X11 the Expose events themselves, taken above, say which parts.
                     if (x11::Attached()) return false;
-                    event = Event{Event::Kind::Exposed};
+                    event = Event{Event::Kind::Uncovered};
                     event.area = {0, 0, s.width, s.height};
                     return true;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -284,13 +284,13 @@ void Flush(const Box& changed) {
                           s.staging.data() + static_cast<std::ptrdiff_t>(box.top) * s.width + box.left,
                           s.width * 4, s.surface->format->format, to, s.surface->pitch);
     }
-    Send(box);
+    PutOnScreen(box);
 }
 
-void Reshow(const Box& area) {
+void ShowUncovered(const Box& area) {
     if ((!s.surface && !s.deep) || !s.shown) return;
     const Box box = Intersect(area, {0, 0, s.width, s.height});
-    if (!box.Empty()) Send(box);
+    if (!box.Empty()) PutOnScreen(box);
 }
 
 bool WaitEvent(Event& event, std::uint64_t deadlineMs) {

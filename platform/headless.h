@@ -44,7 +44,7 @@ void Resize(int width, int height);
 PixelView Screen();
 int Presents();
 // The parts of the window put on the screen again after they were uncovered.
-const std::vector<Box>& Reshown();
+const std::vector<Box>& UncoveredShown();
 // Runs at every present with the part that changed; the first present after the
 // window opens shows all of it, whatever changed.
 void OnPresent(std::function<void(const Box& changed)> hook);

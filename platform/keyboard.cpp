@@ -1,7 +1,8 @@
 // Keyboard: the asynchronous key state.
 //
 // Implements GetAsyncKeyState: the most significant bit of the result is set
-// while the key is down, whatever window has the focus. The "pressed since the
+// while the key is down, whatever window has the focus on X11 and while the
+// window has it on other video drivers (backend.h). The "pressed since the
 // last call" bit is never set. Codes outside 0 to 255 read as up.
 #include "backend.h"
 

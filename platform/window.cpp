@@ -132,8 +132,8 @@ void Deliver(const backend::Event& event) {
         case Kind::Close:
             Send(window, WM_SYSCOMMAND, SC_CLOSE, 0);
             break;
-        case Kind::Exposed:
-            backend::Reshow(event.area);
+        case Kind::Uncovered:
+            backend::ShowUncovered(event.area);
             break;
         case Kind::Resized: {
             InvalidateAll(window);

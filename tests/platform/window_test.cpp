@@ -194,7 +194,7 @@ TEST_F(WindowTest, UncoveringShowsTheFrameAgainAndResizingPaints) {
         ASSERT_EQ(screen.height, c.height);
         for (int y = 0; y < screen.height; ++y)
             for (int x = 0; x < screen.width; ++x) ASSERT_EQ(screen.Row(y)[x], c.colour) << x << ", " << y;
-        const std::vector<layer::Box>& reshown = layer::testing::Reshown();
+        const std::vector<layer::Box>& reshown = layer::testing::UncoveredShown();
         ASSERT_EQ(reshown.size(), c.reshown.size());
         for (std::size_t i = 0; i < reshown.size(); ++i) {
             EXPECT_EQ(reshown[i].left, c.reshown[i].left);
