@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # End-to-end tests of the real kestravon in hostile surroundings: its window
 # destroyed by another client, standard descriptors closed, displays of other
-# depths, an absurd window size, no display at all, and the X server going away.
+# depths, an absurd window size, no display at all, the X server going away, and
+# SDL's dummy video driver asked for on purpose.
 #
-#   surroundings_test.sh CASE KESTRAVON FRAME_CHECK CLOSE_REQUEST ASSETS_DIR OUTPUT_DIR
+#   surroundings_test.sh CASE KESTRAVON FRAME_CHECK CLOSE_REQUEST ASSETS_DIR OUTPUT_DIR PRESENT_PROBE
 #
 # Cases: wm-destroyed-repeatedly, stdin-closed, stdout-closed, stderr-closed,
 # depth-30, depth-24, depth-16, depth-8, huge-size, no-display-unset,
-# no-display-missing, display-gone. Screenshots go to OUTPUT_DIR as PNG.
+# no-display-missing, display-gone, dummy-video. Screenshots go to OUTPUT_DIR as
+# PNG. PRESENT_PROBE is tests/e2e/present_probe.cpp built, which sees the frames
+# where no screen does.
 set -euo pipefail
 
-case_name=$1 kestravon=$2 frame_check=$3 close_request=$4 assets=$5 out=$6
+case_name=$1 kestravon=$2 frame_check=$3 close_request=$4 assets=$5 out=$6 probe=$7
 . "$(dirname "$0")/../../scripts/xvfb_lib.sh"
 . "$(dirname "$0")/e2e_lib.sh"
 trap xvfb_lib_cleanup EXIT
@@ -159,6 +162,17 @@ case "$case_name" in
         wait "$XVFB_PID" 2> /dev/null || true
         XVFB_PID=""
         ends_saying "$display_lost" "lost the connection to the X display"
+        ;;
+    dummy-video)
+        # No X display at all: the backend runs its paths without X11, as a
+        # second backend would. The probe sees the ticks' title frame presented.
+        log="$out/probe.log"
+        : > "$log"
+        launch - -u DISPLAY SDL_VIDEODRIVER=dummy LD_PRELOAD="$(realpath "$probe")" PRESENT_PROBE_LOG="$log"
+        wait_for 20 grep -q '^title ' "$log" || fail "no title frame was presented"
+        sleep 0.5
+        game_gone && fail "ended on its own after the title frame"
+        closes_with kill -TERM "$GAME_PID"
         ;;
     *) fail "unknown case $case_name" ;;
 esac
