@@ -164,6 +164,7 @@ bool Translate(const SDL_Event& e, Event& event) {
                 event = Event{Event::Kind::Close};
                 return true;
             }
+            x11::NoteKeyboardChange(e.syswm.msg);
             event = Event{Event::Kind::Uncovered};
             return x11::Uncovered(e.syswm.msg, event.area);
         case SDL_WINDOWEVENT:
@@ -317,7 +318,7 @@ std::uint64_t NowMs() { return SDL_GetTicks64(); }
 bool KeyDown(int virtualKey) {
     const keys::Key* key = keys::Find(virtualKey);
     if (!key) return false;
-    if (x11::Attached()) return x11::KeyDown(key->keysym);
+    if (x11::Attached()) return x11::KeyDown(*key);
     SDL_PumpEvents();
     const Uint8* state = SDL_GetKeyboardState(nullptr);
     return state && state[SDL_GetScancodeFromKey(key->sdlKey)];

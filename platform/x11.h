@@ -2,9 +2,10 @@
 // video driver is X11. The backend calls them; no Xlib type crosses this header.
 //
 // x11_display.cpp: the error handlers, the reports of a window that another
-// client has destroyed, the rectangles of uncovered parts, and the key state
-// read from the X server's keymap. x11_deep.cpp: the deep-colour window's own
-// image (10 bits a channel), in shared memory where the server can attach it.
+// client has destroyed, and the rectangles of uncovered parts. x11_keyboard.cpp:
+// the key state read from the X server's keymap, with the letters where the
+// active layout has them. x11_deep.cpp: the deep-colour window's own image (10
+// bits a channel), in shared memory where the server can attach it.
 #pragma once
 
 #include "pixels.h"
@@ -15,6 +16,10 @@
 struct SDL_Window;
 struct SDL_SysWMmsg;
 struct _XDisplay;  // Xlib's Display
+
+namespace layer::keys {
+struct Key;
+}
 
 namespace layer::x11 {
 
@@ -44,9 +49,11 @@ bool Uncovered(const SDL_SysWMmsg* msg, Box& area);
 void QueueMapReport();
 void QueueUnmapReport();
 
-// The physical state of the key that produces keysym, whatever window has the
-// focus.
-bool KeyDown(std::uint32_t keysym);
+// Notes an X event that says the keyboard's layout or active group changed; the
+// key state reads the keyboard again before its next answer.
+void NoteKeyboardChange(const SDL_SysWMmsg* msg);
+// The physical state of a key of the table, whatever window has the focus.
+bool KeyDown(const keys::Key& key);
 
 // Whether the window's visual shows 10 bits a channel, which is then presented
 // through the image below; says what the visual is when it shows no faithful
@@ -67,5 +74,9 @@ void StopDeep();
 _XDisplay* Connection();
 unsigned long WindowId();
 bool TakeShmAttachError(int requestCode, int minorCode);
+// The keyboard's reports asked for on a connection just taken, and forgotten
+// with it.
+void WatchKeyboard();
+void ForgetKeyboard();
 
 }  // namespace layer::x11

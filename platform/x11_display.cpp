@@ -1,21 +1,17 @@
-// The SDL backend's X11 display: error handlers, the destroyed window, uncovered
-// rectangles and the keymap.
+// The SDL backend's X11 display: error handlers, the destroyed window and
+// uncovered rectangles.
 //
 // Another client can destroy the window outright. That ends the run as a close
 // does, and the requests that fail because it is gone fail quietly instead of
 // ending the process through Xlib's default error handler; SDL's waits for the
 // window's map and unmap reports are answered ahead, since a destroyed window
 // sends none. A lost connection ends the process with the layer's exit code.
-//
-// Key state comes from the X server's keymap, whatever window has the focus.
 #include "exits.h"
-#include "keys.h"
 #include "x11.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
 
 #include <cstdlib>
 #include <type_traits>
@@ -24,10 +20,6 @@ namespace layer::x11 {
 namespace {
 
 static_assert(std::is_same_v<::Window, unsigned long>);
-// The key table numbers keysyms as X does.
-static_assert(keys::Find('A')->keysym == XK_a && keys::Find('Z')->keysym == XK_z);
-static_assert(keys::Find('0')->keysym == XK_0 && keys::Find('9')->keysym == XK_9);
-static_assert(keys::Find(VK_SPACE)->keysym == XK_space && keys::Find(VK_F4)->keysym == XK_F4);
 
 struct State {
     Display* display = nullptr;
@@ -83,12 +75,14 @@ bool Attach(SDL_Window* window) {
     s.display = info.info.x11.display;
     s.window = info.info.x11.window;
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    WatchKeyboard();
     return true;
 }
 
 bool Attached() { return s.display != nullptr; }
 
 void Stop() {
+    ForgetKeyboard();
     XSetErrorHandler(s.previousHandler);
     XSetIOErrorHandler(s.previousIoHandler);
     s = State{};
@@ -119,14 +113,6 @@ bool Uncovered(const SDL_SysWMmsg* msg, Box& area) {
 void QueueMapReport() { QueueReport(MapNotify); }
 
 void QueueUnmapReport() { QueueReport(UnmapNotify); }
-
-bool KeyDown(std::uint32_t keysym) {
-    const KeyCode code = XKeysymToKeycode(s.display, keysym);
-    if (code == 0) return false;
-    char keys[32];
-    XQueryKeymap(s.display, keys);
-    return (keys[code / 8] >> (code % 8)) & 1;
-}
 
 _XDisplay* Connection() { return s.display; }
 

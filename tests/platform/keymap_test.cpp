@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,12 +22,19 @@ constexpr int kRowStarts[] = {10, 24, 38, 52};
 constexpr std::uint32_t kOtherScript = 0x6c5;
 constexpr std::uint32_t kOtherScriptCapital = 0x6e5;
 
-// The us layout's keys of 'A'..'Z', then '0'..'9', on the evdev model.
-constexpr std::array<std::uint8_t, 36> kUsKeycodes = {
-    38, 56, 54, 40, 26, 41, 42, 43, 31, 44, 45, 46, 58,  // A..M
-    57, 32, 33, 24, 27, 39, 28, 30, 55, 25, 53, 29, 52,  // N..Z
-    19, 10, 11, 12, 13, 14, 15, 16, 17, 18,              // 0..9
+// The us layout's keys of the letters and digits on the evdev model.
+constexpr std::pair<char, std::uint8_t> kUsKeycodes[] = {
+    {'A', 38}, {'B', 56}, {'C', 54}, {'D', 40}, {'E', 26}, {'F', 41}, {'G', 42}, {'H', 43}, {'I', 31},
+    {'J', 44}, {'K', 45}, {'L', 46}, {'M', 58}, {'N', 57}, {'O', 32}, {'P', 33}, {'Q', 24}, {'R', 27},
+    {'S', 39}, {'T', 28}, {'U', 30}, {'V', 55}, {'W', 25}, {'X', 53}, {'Y', 29}, {'Z', 52}, {'0', 19},
+    {'1', 10}, {'2', 11}, {'3', 12}, {'4', 13}, {'5', 14}, {'6', 15}, {'7', 16}, {'8', 17}, {'9', 18},
 };
+// The space bar, which every group here has.
+constexpr int kSpaceKeycode = 65;
+
+std::size_t PlaceOf(int virtualKey) {
+    return static_cast<std::size_t>(layer::keys::Find(virtualKey) - layer::keys::kKeys.data());
+}
 
 struct Group {
     // The level-one symbol of each key, row by row: a letter gives its capital
@@ -54,7 +62,7 @@ std::vector<std::uint32_t> Levels(char c) {
 Keyboard Make(const std::vector<Group>& groups, int active) {
     Keyboard keyboard;
     keyboard.group = active;
-    keyboard.usKeycodes = kUsKeycodes;
+    for (const auto& [character, code] : kUsKeycodes) keyboard.usKeycodes[PlaceOf(character)] = code;
     for (const Group& group : groups) {
         for (int row = 0; row < 4; ++row) {
             const std::string symbols = group.rows[static_cast<std::size_t>(row)];
@@ -64,6 +72,7 @@ Keyboard Make(const std::vector<Group>& groups, int active) {
                 keyboard.keys[static_cast<std::size_t>(kRowStarts[row]) + i].push_back(levels);
             }
         }
+        keyboard.keys[kSpaceKeycode].push_back({0x20});
     }
     return keyboard;
 }
@@ -119,8 +128,7 @@ TEST(Keymap, EachCharacterComesFromTheKeysTheActiveGroupLabelsSo) {
     for (const Case& c : cases) {
         const layer::keymap::Letters letters = layer::keymap::Map(c.keyboard);
         for (const Expected& e : c.expected) {
-            const int index = layer::keymap::CharacterIndex(e.character);
-            EXPECT_EQ(Codes(letters[static_cast<std::size_t>(index)]), e.keycodes)
+            EXPECT_EQ(Codes(layer::keymap::KeysOf(letters, *layer::keys::Find(e.character))), e.keycodes)
                 << c.name << ": the keys of " << e.character;
         }
     }
@@ -132,12 +140,11 @@ TEST(Keymap, AKeyOfNoLetterCountsForNone) {
     for (const auto& keys : letters) EXPECT_FALSE((keys[29 / 8] >> (29 % 8)) & 1);
 }
 
-TEST(Keymap, OnlyLettersAndDigitsAreCharacters) {
-    EXPECT_EQ(layer::keymap::CharacterIndex('A'), 0);
-    EXPECT_EQ(layer::keymap::CharacterIndex('Z'), 25);
-    EXPECT_EQ(layer::keymap::CharacterIndex('0'), 26);
-    EXPECT_EQ(layer::keymap::CharacterIndex('9'), 35);
-    for (const int other : {0x20, 0x73, 0x61, 0x40, 0x5B, 0x2F, 0x3A}) EXPECT_EQ(layer::keymap::CharacterIndex(other), -1);
+TEST(Keymap, DecidesTheLettersAndDigitsOnly) {
+    for (const int key : {'A', 'T', 'Z', '0', '9'}) EXPECT_TRUE(layer::keymap::Mapped(*layer::keys::Find(key))) << key;
+    for (const int key : {VK_SPACE, VK_F4}) EXPECT_FALSE(layer::keymap::Mapped(*layer::keys::Find(key))) << key;
+    const layer::keymap::Letters letters = layer::keymap::Map(Make({kUs}, 0));
+    EXPECT_EQ(Codes(layer::keymap::KeysOf(letters, *layer::keys::Find(VK_SPACE))), std::vector<int>{});
 }
 
 TEST(Keymap, AKeySetIsDownWhenOneOfItsKeysIs) {
