@@ -15,8 +15,8 @@ namespace {
 
 using layer::keymap::Keyboard;
 
-// The keys of a row and the keycodes of its first key on the evdev model:
-// the digits row, then the letter rows from the top one down.
+// The keycode of each row's first key on the evdev model: the digits row, then
+// the letter rows from the top one down; the keys of a row follow it in order.
 constexpr int kRowStarts[] = {10, 24, 38, 52};
 // A letter of another script at level one, and its capital.
 constexpr std::uint32_t kOtherScript = 0x6c5;
