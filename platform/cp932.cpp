@@ -1,4 +1,4 @@
-// Code page 932 decoding: tables read once from iconv, then plain look-ups.
+// Code page 932 decoding, and titles as UTF-8: tables read once from iconv, then plain look-ups.
 #include "cp932.h"
 
 #include <cerrno>
