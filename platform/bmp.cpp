@@ -9,14 +9,21 @@
 //   - Only a regular file of at most kMaxFileBytes is read, whole, in one go; a
 //     directory, a device or a pipe gives a null handle without blocking.
 //   - A file that does not decode gives a null handle and makes no object.
+//   - A file that cannot be loaded is named on standard error once, with the
+//     folder it was looked for in and why.
 #include "bmp.h"
 #include "faults.h"
+#include "notice.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,12 +33,23 @@ namespace {
 // colour table and an embedded colour profile.
 constexpr std::size_t kMaxFileBytes = layer::kMaxBitmapBytes + (std::size_t{1} << 20);
 
-bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
+struct State {
+    std::set<std::string> told;  // the files the player has heard about, by folder and name
+};
+
+State s;
+
+// The file's bytes, or false with why not in reason.
+bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes, std::string& reason) {
     const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
     struct stat info {};
     bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
               static_cast<std::size_t>(info.st_size) <= kMaxFileBytes;
+    if (!ok) reason = S_ISREG(info.st_mode) ? "too large to be a picture" : "not a regular file";
     if (ok) {
         bytes.resize(static_cast<std::size_t>(info.st_size));
         std::size_t done = 0;
@@ -40,12 +58,40 @@ bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
             if (got > 0) {
                 done += static_cast<std::size_t>(got);
             } else if (got == 0 || errno != EINTR) {
+                reason = got == 0 ? "shorter than it said" : std::strerror(errno);
                 ok = false;
             }
         }
     }
     close(fd);
     return ok;
+}
+
+// The folder a name is looked for in: its own folder, taken from the working
+// directory when the name is relative.
+std::string FolderOf(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    if (slash == 0) return "/";
+    const std::string own = slash == std::string::npos ? "" : name.substr(0, slash);
+    if (!own.empty() && own[0] == '/') return own;
+    char* cwd = getcwd(nullptr, 0);
+    std::string folder = cwd ? cwd : "the working directory";
+    std::free(cwd);
+    return own.empty() ? folder : folder + "/" + own;
+}
+
+// Once a file: why it shows nothing.
+void TellUnloaded(const char* name, const std::string& reason) {
+    const std::string file(name);
+    const std::size_t slash = file.rfind('/');
+    const std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+    const std::string folder = FolderOf(file);
+    if (!s.told.insert(folder + "/" + base).second) return;
+    std::string what = "cannot load the picture \"" + base + "\" from the folder " + folder + ": " + reason;
+    if (file[0] != '/') {
+        what += std::string("; ") + program_invocation_short_name + " reads its pictures from its working directory";
+    }
+    layer::TellPlayer(what);
 }
 
 }  // namespace
@@ -59,7 +105,13 @@ HANDLE WINAPI LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int width, 
     }
     std::vector<std::uint8_t> file;
     layer::BitmapData image;
-    if (!ReadWholeFile(name, file) || !layer::DecodeBmp(file.data(), file.size(), image)) {
+    std::string reason;
+    if (!ReadWholeFile(name, file, reason)) {
+        TellUnloaded(name, reason);
+        return nullptr;
+    }
+    if (!layer::DecodeBmp(file.data(), file.size(), image)) {
+        TellUnloaded(name, "not a bitmap file that can be read");
         return nullptr;
     }
     return layer::AddBitmap(std::move(image));

@@ -1,8 +1,7 @@
 // The layer's own exits: one line on standard error, then the exit code.
 #include "exits.h"
+#include "notice.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 
 namespace layer::exits {
@@ -11,7 +10,7 @@ namespace {
 // Ends the process with "program: reason" on standard error, after static
 // destructors have run.
 [[noreturn]] void End(int exitCode, const std::string& reason) {
-    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, reason.c_str());
+    TellPlayer(reason);
     std::exit(exitCode);
 }
 

@@ -16,6 +16,9 @@
 //   the cell height asks for; outlines and advances scale by it.
 // - When fontconfig finds no face at all, the font is still made and its texts
 //   draw nothing.
+// - The first text of the run that draws nothing for want of a face, or that
+//   holds a character the face lacks, says so on standard error, naming the
+//   face asked for and a package whose font draws the game's texts.
 // - A new device context's font (the stock SYSTEM_FONT) is a regular Japanese
 //   sans-serif face with a 16-pixel cell.
 // - TextOutA draws one line from the top-left corner of its first cell (the
@@ -33,6 +36,7 @@
 #include "changes.h"
 #include "cp932.h"
 #include "faults.h"
+#include "notice.h"
 #include "objects.h"
 
 #include <fontconfig/fontconfig.h>
@@ -84,6 +88,7 @@ struct Glyph {
     int width = 0;
     int rows = 0;
     int advance = 0;
+    bool lacking = false;  // the face has no glyph for the character
     std::vector<GlyphSpan> spans;
     // For each pixel of the blended spans, its coverage in each channel's byte
     // of a pixel word; the fourth byte is 255 where there is coverage, so that
@@ -99,6 +104,7 @@ struct FontSize {
     bool embolden = false;
     int height = 0;  // cell height
     int ascent = 0;  // from the cell's top to the baseline
+    std::string asked;  // the face name asked for, in UTF-8
     mutable std::unordered_map<char32_t, Glyph> glyphs;
 };
 
@@ -142,6 +148,7 @@ struct State {
     // By face name, weight and character set: a new height needs no new match.
     std::map<std::tuple<std::string, int, DWORD>, Match> matches;
     std::map<Request, std::unique_ptr<FontSize>, RequestOrder> fonts;
+    bool toldLacking = false;
 
     ~State() {
         fonts.clear();
@@ -259,6 +266,7 @@ FontSize* FindOrMakeFont(const RequestView& request) {
     auto font = std::make_unique<FontSize>();
     font->height = request.height > 0 ? request.height : 0;
     font->embolden = match.embolden;
+    font->asked = FaceNameUtf8(request.face);
     if (match.face) SetSize(*font, match.face, request.height);
     FontSize* made = font.get();
     s.fonts.emplace(Request{std::string(request.face), request.height, request.weight, request.charSet},
@@ -324,6 +332,7 @@ void AddSpans(Glyph& glyph, int r, const std::uint8_t* row) {
 void Render(const FontSize& font, char32_t code, Glyph& glyph) {
     FT_Face face = font.face;
     const FT_UInt index = code == kNoCharacter ? 0 : FT_Get_Char_Index(face, code);
+    glyph.lacking = code != kNoCharacter && index == 0;
     if (FT_Activate_Size(font.size) != 0) return;
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return;
     FT_GlyphSlot slot = face->glyph;
@@ -436,6 +445,15 @@ Box DrawGlyph(const PixelView& view, std::int64_t x, std::int64_t y, const Glyph
     return box;
 }
 
+// Once a run: the player learns that the texts cannot be drawn as meant.
+void TellLacking(const FontSize& font) {
+    if (s.toldLacking) return;
+    s.toldLacking = true;
+    const std::string face = font.asked.empty() ? "the system font" : "the typeface \"" + font.asked + "\"";
+    TellPlayer("no installed font can draw the texts asked for in " + face +
+               ", so they show as boxes or not at all; the Debian package fonts-noto-cjk has a font that draws them");
+}
+
 std::int64_t TextWidth(const FontSize& font, const unsigned char* bytes, std::size_t count) {
     std::int64_t width = 0;
     for (std::size_t i = 0; i < count;) {
@@ -477,7 +495,10 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
     const PixelView view = DcTarget(dc);
     if (!data || !view.pixels || !text || count < 0) return FALSE;
     const FontSize& font = FontOf(*data);
-    if (!font.face) return TRUE;
+    if (!font.face) {
+        TellLacking(font);
+        return TRUE;
+    }
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     const auto length = static_cast<std::size_t>(count);
 
@@ -494,6 +515,7 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
         const Cp932Char c = DecodeCp932(bytes + i, length - i);
         i += static_cast<std::size_t>(c.length);
         const Glyph& glyph = GlyphOf(font, c.code);
+        if (glyph.lacking) TellLacking(font);
         touched = Union(touched, DrawGlyph(view, pen, y, glyph, rgb));
         pen += glyph.advance;
     }

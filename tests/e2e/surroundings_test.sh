@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # End-to-end tests of the real kestravon in hostile surroundings: its window
 # destroyed by another client, standard descriptors closed, displays of other
-# depths, an absurd window size, no display at all, the X server going away, and
-# SDL's dummy video driver asked for on purpose.
+# depths, an absurd window size, no display at all, the X server going away,
+# SDL's dummy video driver asked for on purpose, no font for its texts, and its
+# pictures missing.
 #
 #   surroundings_test.sh CASE KESTRAVON FRAME_CHECK CLOSE_REQUEST ASSETS_DIR OUTPUT_DIR PRESENT_PROBE
 #
 # Cases: wm-destroyed-repeatedly, stdin-closed, stdout-closed, stderr-closed,
 # depth-30, depth-24, depth-16, depth-8, huge-size, no-display-unset,
-# no-display-missing, display-gone, dummy-video. Screenshots go to OUTPUT_DIR as
-# PNG. PRESENT_PROBE is tests/e2e/present_probe.cpp built, which sees the frames
+# no-display-missing, display-gone, dummy-video, fonts-latin-only, fonts-none,
+# pictures-none, picture-broken. Screenshots go to OUTPUT_DIR as PNG.
+# PRESENT_PROBE is tests/e2e/present_probe.cpp built, which sees the frames
 # where no screen does.
 set -euo pipefail
 
@@ -62,6 +64,40 @@ ends_saying() {
     grep -Eq "$2" "$errors" || fail "standard error does not say /$2/: $(cat "$errors")"
     echo "said: $(cat "$errors")"
 }
+
+# runs_saying LINES PATTERN: the game shows its window, has written LINES lines
+# on standard error within 10 s, each matching PATTERN (grep -E), and still runs;
+# a close request then ends it with 0, and standard error holds just those lines.
+runs_saying() {
+    game_window || fail "no window titled KESTRAVON appeared"
+    wait_for 10 said_lines "$1" || fail "wanted $1 lines on standard error"
+    sleep 0.5
+    game_gone && fail "ended after telling"
+    closes_with send_close_request
+    [ "$(wc -l < "$errors")" -eq "$1" ] || fail "wanted $1 lines on standard error"
+    [ "$(grep -Ec "$2" "$errors")" -eq "$1" ] || fail "standard error does not say /$2/ on each line"
+    echo "said:"
+    cat "$errors"
+}
+
+said_lines() { [ "$(wc -l < "$errors")" -ge "$1" ]; }
+
+# fonts_in DIR...: a font configuration that finds fonts in DIR... alone, and
+# keeps no cache.
+fonts_in() {
+    local dir
+    {
+        echo '<?xml version="1.0"?>'
+        echo '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">'
+        echo '<fontconfig>'
+        for dir in "$@"; do echo "  <dir>$dir</dir>"; done
+        echo '</fontconfig>'
+    } > "$XVFB_LIB_TEMP/fonts.conf"
+    echo "FONTCONFIG_FILE=$XVFB_LIB_TEMP/fonts.conf"
+}
+
+# What the game says once when no font draws its texts.
+no_font='no installed font can draw the texts asked for in the typeface "メイリオ", so they show as boxes or not at all; the Debian package fonts-noto-cjk has a font that draws them$'
 
 # missing_display: DISPLAY names a display number nothing answers on, a fresh
 # Xvfb's once it has stopped.
@@ -173,6 +209,31 @@ case "$case_name" in
         sleep 0.5
         game_gone && fail "ended on its own after the title frame"
         closes_with kill -TERM "$GAME_PID"
+        ;;
+    fonts-latin-only | fonts-none)
+        xvfb_start
+        dirs=()
+        [ "$case_name" = fonts-latin-only ] && dirs=(/usr/share/fonts/truetype/dejavu)
+        launch - $(fonts_in "${dirs[@]}")
+        runs_saying 1 "^kestravon: $no_font"
+        ;;
+    pictures-none | picture-broken)
+        # The game reads its four pictures from its working directory, a
+        # folder here that has none of them, or all but one that is no picture.
+        xvfb_start
+        folder=$XVFB_LIB_TEMP/folder
+        mkdir "$folder"
+        lines=4 names='(tank|tankdef)\.mox|(tri|background)\.bmp' why='No such file or directory'
+        if [ "$case_name" = picture-broken ]; then
+            cp "$assets"/* "$folder"
+            echo "not a picture" > "$folder/tri.bmp"
+            lines=1 names='tri\.bmp' why='not a bitmap file that can be read'
+        fi
+        assets=$folder
+        before=$(ls -l --time-style=full-iso "$assets")
+        launch -
+        runs_saying "$lines" "^kestravon: cannot load the picture \"($names)\" from the folder $assets: $why; kestravon reads its pictures from its working directory$"
+        [ "$(ls -l --time-style=full-iso "$assets")" = "$before" ] || fail "the game changed its working directory"
         ;;
     *) fail "unknown case $case_name" ;;
 esac
