@@ -9,10 +9,12 @@
 // there the call keeps its meaning in the weaker form the comment gives.
 #pragma once
 
+#include "icon.h"
 #include "pixels.h"
 #include "win32_layer.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace layer::backend {
 
@@ -40,6 +42,9 @@ struct Event {
 // Makes the window, hidden, with the given outer size at the given position;
 // the title is in code page 932.
 bool Open(const char* title, int x, int y, int width, int height);
+// Called once the window is made, before it is shown: the icon the desktop
+// shows for it, at each size given.
+void SetIcon(const std::vector<IconImage>& icon);
 void Show();
 void Close();
 

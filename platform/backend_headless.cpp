@@ -37,6 +37,7 @@ struct State {
     int ticks = 0;
     int presents = 0;
     std::vector<Box> uncoveredShown;
+    std::vector<IconImage> icon;
     std::vector<std::array<POINT, 3>> plgBltPoints;
 };
 
@@ -64,12 +65,15 @@ bool Open(const char*, int, int, int width, int height) {
     s.ticks = 0;
     s.presents = 0;
     s.uncoveredShown.clear();
+    s.icon.clear();
     s.shown = false;
     s.width = width;
     s.height = height;
     s.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     return true;
 }
+
+void SetIcon(const std::vector<IconImage>& icon) { s.icon = icon; }
 
 void Show() {}
 
@@ -168,6 +172,7 @@ void MoveMouse(int x, int y) {
 PixelView Screen() { return {s.pixels.data(), s.width, s.height, s.width}; }
 int Presents() { return s.presents; }
 const std::vector<Box>& UncoveredShown() { return s.uncoveredShown; }
+const std::vector<IconImage>& WindowIcon() { return s.icon; }
 void OnPresent(std::function<void(const Box&)> hook) { s.onPresent = std::move(hook); }
 void TrackChanges(bool on) { changes::SetTracking(on); }
 int Ticks() { return s.ticks; }

@@ -252,6 +252,19 @@ bool Open(const char* title, int x, int y, int width, int height) {
     return true;
 }
 
+// SDL takes one size; the largest shows best where the desktop scales it.
+void SetIcon(const std::vector<IconImage>& icon) {
+    if (!s.window || icon.empty()) return;
+    const IconImage& largest = icon.back();
+    // SDL copies the pixels, yet its surface wants them writable.
+    std::vector<std::uint32_t> pixels = largest.pixels;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), largest.width, largest.height, 32,
+                                                              largest.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    SDL_SetWindowIcon(s.window, surface);
+    SDL_FreeSurface(surface);
+}
+
 void Show() {
     if (!s.window) return;
     x11::QueueMapReport();

@@ -1,11 +1,12 @@
 // Test hooks of the headless backend: script a run tick by tick, hold and tap
 // keys, close, uncover and resize the window, read what was presented and
-// follow each present, switch the change tracking off, count live objects and
-// see the points handed to PlgBlt.
+// follow each present, see the window's icon, switch the change tracking off,
+// count live objects and see the points handed to PlgBlt.
 // Tests include this; game code never does.
 #pragma once
 
 #include "faults.h"
+#include "icon.h"
 #include "pixels.h"
 #include "win32_layer.h"
 
@@ -45,6 +46,8 @@ PixelView Screen();
 int Presents();
 // The parts of the window put on the screen again after they were uncovered.
 const std::vector<Box>& UncoveredShown();
+// The icon the window was given, every size of it.
+const std::vector<IconImage>& WindowIcon();
 // Runs at every present with the part that changed; the first present after the
 // window opens shows all of it, whatever changed.
 void OnPresent(std::function<void(const Box& changed)> hook);

@@ -13,7 +13,8 @@
 // The default handling closes the window on WM_CLOSE, on the close box and on
 // Alt+F4.
 //
-// Limits: one top-level window at a time, which the backend shows; no child
+// Limits: one top-level window at a time, which the backend shows, with the
+// stock application icon (icon.h) whatever its class names; no child
 // windows, menus or message filters; TranslateMessage makes no character
 // messages; the class background is a brush or COLOR_WINDOW + 1 (white).
 #include "window.h"
@@ -22,6 +23,7 @@
 #include "changes.h"
 #include "faults.h"
 #include "handles.h"
+#include "icon.h"
 #include "objects.h"
 #include "timer.h"
 #include "win32_layer.h"
@@ -244,6 +246,9 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
     const WindowClass* c = FindClass(className);
     if (!c || parent || s.main) return nullptr;
     if (!backend::Open(windowName ? windowName : "", x, y, width, height)) return nullptr;
+    // The only icon a class can name is the stock application icon, which a
+    // window whose class names none shows too.
+    backend::SetIcon(ApplicationIcon());
     const HWND window = static_cast<HWND>(s.windows.Add(
         Window{c->fields.lpfnWndProc, c->fields.style, c->fields.hbrBackground, {}, false, {}, 0}));
     s.main = window;
