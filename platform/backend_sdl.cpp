@@ -29,7 +29,9 @@
 //
 // Key state comes from the X server's keymap, whatever window has the focus; on
 // other video drivers from SDL's keyboard state, which follows the window's
-// focus. The window title arrives in code page 932 and goes to SDL in UTF-8.
+// focus. The window title arrives in code page 932 and goes to SDL in UTF-8;
+// it is the icon name too, so task bars show it. The window's class is SDL's,
+// the program's file name, which the menu entry names (StartupWMClass).
 #include "backend.h"
 #include "cp932.h"
 #include "exits.h"
@@ -227,8 +229,8 @@ bool Open(const char* title, int x, int y, int width, int height) {
         Stop();
         exits::EndWithoutDisplay(reason);
     }
-    s.window = SDL_CreateWindow(Utf8FromCp932(title).c_str(), x, y, width, height,
-                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    const std::string name = Utf8FromCp932(title);
+    s.window = SDL_CreateWindow(name.c_str(), x, y, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!s.window) {
         Stop();
         return false;
@@ -237,6 +239,7 @@ bool Open(const char* title, int x, int y, int width, int height) {
     s.outerHeight = height;
     s.borderAttempts = 0;
     x11::Attach(s.window);
+    x11::NameIcon(name);
     FindMaximumSize();
     if (SDL_GetWindowPixelFormat(s.window) == SDL_PIXELFORMAT_UNKNOWN) {
         std::string visualText;
@@ -252,9 +255,14 @@ bool Open(const char* title, int x, int y, int width, int height) {
     return true;
 }
 
-// SDL takes one size; the largest shows best where the desktop scales it.
+// SDL takes one size, and on X11 the X11 files set them all; the largest
+// shows best where the desktop scales it.
 void SetIcon(const std::vector<IconImage>& icon) {
     if (!s.window || icon.empty()) return;
+    if (x11::Attached()) {
+        x11::SetIcon(icon);
+        return;
+    }
     const IconImage& largest = icon.back();
     // SDL copies the pixels, yet its surface wants them writable.
     std::vector<std::uint32_t> pixels = largest.pixels;
