@@ -2,7 +2,9 @@
 # Tests the Debian package as a player would use it: installs it, starts
 # kestravon by name from an unrelated folder on a virtual display with the
 # installed case of the end-to-end tests (the title frame shows the installed
-# pictures, the code is typed, closing the window ends it with 0), then purges
+# pictures, the code is typed, closing the window ends it with 0) and their
+# desktop case (the window's class is the one the installed menu entry names,
+# its icon the installed one, found through the XDG data folders), then purges
 # the package and checks that nothing it installed is left. Needs root, and
 # refuses to run where kestravon is installed already.
 #
@@ -30,6 +32,13 @@ case ":$PATH:" in *:/usr/games:*) ;; *) PATH=$PATH:/usr/games ;; esac
 command=$(command -v kestravon) || fail "kestravon is not on PATH after installing"
 echo "Installed $(grep -c . <<< "$installed") paths; playing $command"
 bash "$here/../e2e/e2e_test.sh" installed "$command" "$frame_check" "$close_request" "$data" "$out"
+icons=$(grep '/48x48/apps/kestravon.png$' <<< "$installed")
+icons=${icons%/48x48/apps/kestravon.png}
+home=$(mktemp -d)
+E2E_ICONS=$icons E2E_DESKTOP_ENTRY=$(grep '\.desktop$' <<< "$installed") XDG_DATA_HOME=$home \
+    env -u XDG_DATA_DIRS bash "$here/../e2e/e2e_test.sh" desktop "$command" "$frame_check" "$close_request" \
+    "$data" "$out/desktop"
+rm -rf "$home"
 
 dpkg --purge kestravon > /dev/null
 # Left behind may be only folders that other packages own too.

@@ -2,9 +2,11 @@
 # Tests the install rules and the launcher: installs a build into a folder of
 # its own and checks what lands where, that the installed game finds its fade
 # library through its run path, that the menu entry and the AppStream metadata
-# validate, and that the launcher, reached through a link on PATH from any
-# folder, starts the game in its pictures' folder with the arguments unchanged
-# and passes its exit code through.
+# validate, that the installed game's window carries the installed icon, found
+# under its prefix, and the class the menu entry names (the desktop case of the
+# end-to-end tests, on a virtual display), and that the launcher, reached
+# through a link on PATH from any folder, starts the game in its pictures'
+# folder with the arguments unchanged and passes its exit code through.
 #
 #   install_test.sh BUILD_DIR COMMAND_DIR GAME_DIR DATA_DIR
 #
@@ -13,6 +15,7 @@
 set -euo pipefail
 
 build=$1 command_dir=$2 game_dir=$3 data_dir=$4
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -47,6 +50,14 @@ desktop-file-validate "$prefix/share/applications/invalid.kestravon.Kestravon.de
     fail "desktop-file-validate"
 appstreamcli validate --no-net "$prefix/share/metainfo/invalid.kestravon.Kestravon.metainfo.xml" ||
     fail "appstreamcli validate"
+
+# No XDG data folder holds the icon, so the game finds it beside itself.
+E2E_ICONS=$prefix/share/icons/hicolor \
+    E2E_DESKTOP_ENTRY=$prefix/share/applications/invalid.kestravon.Kestravon.desktop \
+    XDG_DATA_HOME=$work/no-data XDG_DATA_DIRS=$work/no-data \
+    bash "$here/../e2e/e2e_test.sh" desktop "$prefix/$command_dir/kestravon" "$build/tests/e2e/frame_check" \
+    "$build/tests/e2e/close_request" "$prefix/$data_dir" "$work/desktop" ||
+    fail "the installed game's window is not known to the desktop by its menu entry and icon"
 
 # In place of the game, a program that reports where it runs and with what.
 cat > "$prefix/$game_dir/kestravon" <<'GAME'
