@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,9 @@ protected:
 
     fs::path root_;
 };
+
+// gtest names a case by its name.
+void PrintTo(const IconCase& c, std::ostream* os) { *os << c.name; }
 
 class IconSizes : public IconTest, public ::testing::WithParamInterface<IconCase> {};
 
