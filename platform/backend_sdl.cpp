@@ -30,8 +30,8 @@
 // Key state comes from the X server's keymap, whatever window has the focus; on
 // other video drivers from SDL's keyboard state, which follows the window's
 // focus. The window title arrives in code page 932 and goes to SDL in UTF-8;
-// it is the icon name too, so task bars show it. The window's class is SDL's,
-// the program's file name, which the menu entry names (StartupWMClass).
+// on X11 it is the icon name and the class too (x11_window.cpp), so task bars
+// show it and the menu entry names it (StartupWMClass).
 #include "backend.h"
 #include "cp932.h"
 #include "exits.h"
@@ -239,7 +239,7 @@ bool Open(const char* title, int x, int y, int width, int height) {
     s.outerHeight = height;
     s.borderAttempts = 0;
     x11::Attach(s.window);
-    x11::NameIcon(name);
+    x11::NameAfterTitle(name);
     FindMaximumSize();
     if (SDL_GetWindowPixelFormat(s.window) == SDL_PIXELFORMAT_UNKNOWN) {
         std::string visualText;

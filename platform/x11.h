@@ -4,9 +4,9 @@
 // x11_display.cpp: the error handlers, the reports of a window that another
 // client has destroyed, and the rectangles of uncovered parts. x11_keyboard.cpp:
 // the key state read from the X server's keymap, with the letters where the
-// active layout has them. x11_window.cpp: the window's icon name and icon.
-// x11_deep.cpp: the deep-colour window's own image (10 bits a channel), in
-// shared memory where the server can attach it.
+// active layout has them. x11_window.cpp: the window's icon name, class and
+// icon. x11_deep.cpp: the deep-colour window's own image (10 bits a channel),
+// in shared memory where the server can attach it.
 #pragma once
 
 #include "icon.h"
@@ -52,10 +52,10 @@ bool Uncovered(const SDL_SysWMmsg* msg, Box& area);
 void QueueMapReport();
 void QueueUnmapReport();
 
-// What the desktop shows for the window, set before it is shown: its icon name
-// (WM_ICON_NAME and _NET_WM_ICON_NAME), given in UTF-8, and its icon at every
-// size given (_NET_WM_ICON).
-void NameIcon(const std::string& name);
+// What the desktop shows for the window, set before it is shown: the title,
+// given in UTF-8, as its icon name (WM_ICON_NAME and _NET_WM_ICON_NAME) and
+// the class part of its WM_CLASS; its icon at every size given (_NET_WM_ICON).
+void NameAfterTitle(const std::string& title);
 void SetIcon(const std::vector<IconImage>& icon);
 
 // Notes an X event that says the keyboard's layout or active group changed; the

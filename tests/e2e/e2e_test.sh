@@ -201,9 +201,11 @@ case "$case_name" in
         [ -n "${E2E_ICONS:-}" ] || export XDG_DATA_HOME="$out/no-data" XDG_DATA_DIRS="$out/no-data"
         entry=${E2E_DESKTOP_ENTRY:-$(dirname "$0")/../../packaging/invalid.kestravon.Kestravon.desktop}
         start
-        [ "$(sed -n 's/^StartupWMClass=//p' "$entry")" = kestravon ] || fail "$entry names no class kestravon"
-        [ "$(xprop -id "$GAME_WINDOW" WM_CLASS)" = 'WM_CLASS(STRING) = "kestravon", "kestravon"' ] ||
-            fail "$(xprop -id "$GAME_WINDOW" WM_CLASS); wanted kestravon, kestravon"
+        # The class part names the window in task bars that group by class,
+        # and is what the menu entry matches.
+        [ "$(sed -n 's/^StartupWMClass=//p' "$entry")" = KESTRAVON ] || fail "$entry names no class KESTRAVON"
+        [ "$(xprop -id "$GAME_WINDOW" WM_CLASS)" = 'WM_CLASS(STRING) = "kestravon", "KESTRAVON"' ] ||
+            fail "$(xprop -id "$GAME_WINDOW" WM_CLASS); wanted kestravon, KESTRAVON"
         [ "$(xprop -id "$GAME_WINDOW" WM_ICON_NAME _NET_WM_ICON_NAME)" = "$(printf '%s\n' \
             'WM_ICON_NAME(STRING) = "KESTRAVON"' '_NET_WM_ICON_NAME(UTF8_STRING) = "KESTRAVON"')" ] ||
             fail "icon name: $(xprop -id "$GAME_WINDOW" WM_ICON_NAME _NET_WM_ICON_NAME)"
