@@ -41,8 +41,8 @@ struct IconCase {
 class IconTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/icon_test.XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
+        std::string pattern = (fs::temp_directory_path() / "icon_test.XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root_ = pattern;
         for (const char* folder : {"home", "empty", "dirs"}) fs::create_directory(root_ / folder);
         setenv("XDG_DATA_HOME", (root_ / "home").c_str(), 1);
