@@ -12,6 +12,8 @@
 // when a file cannot be read. With -q it prints nothing. With -t N a colour
 // matches when each channel is within N of it, for displays with fewer than 8
 // bits a channel and screenshots that round 10-bit channels down.
+#include "bar_widths.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -147,9 +149,6 @@ bool OrangeShade(Rgb c) {
     return std::abs(c.g - kOrange.g * k) <= 2 && std::abs(c.b - kOrange.b * k) <= 2;
 }
 
-// Bar fill width for each number of letters entered.
-constexpr int kFillWidth[7] = {5, 77, 158, 235, 317, 398, 480};
-
 void CheckTitle(const Image& image, int step) {
     if (image.width < 545 || image.height < 400) {
         Fail("window size", std::to_string(image.width) + "x" + std::to_string(image.height));
@@ -177,7 +176,7 @@ void CheckTitle(const Image& image, int step) {
     // Bar: 480 x 40 at (60, 360), two-pixel black frame, filled from its left
     // edge in orange. At step 6 the black completion line lies on the fill.
     Frame(image, "bar frame", {60, 360, 540, 400}, {62, 362, 538, 398});
-    const int fillEnd = std::min(60 + kFillWidth[step], 538);
+    const int fillEnd = std::min(60 + kestravon_test::kBarWidths[step], 538);
     const Area fill{62, 362, fillEnd, 398};
     if (step < 6) {
         Every(image, "bar fill orange to x " + std::to_string(fillEnd - 1), fill, [](Rgb c) { return Near(c, kOrange); });

@@ -9,6 +9,7 @@
 // several entries over disjoint ranges, side by side. A failing sequence prints
 // its seed; KESTRAVON_STORM_SEEDS=N-N replays that one.
 #include "app/main_window.h"
+#include "bar_widths.h"
 #include "headless.h"
 #include "input/keys.h"
 #include "scenario.h"
@@ -29,7 +30,6 @@ namespace {
 
 constexpr char kCode[] = "TOMBLO";
 constexpr std::array<int, 9> kKeys = {'T', 'O', 'M', 'B', 'L', 'X', 'Q', VK_SPACE, 'A'};
-constexpr int kBarWidths[] = {5, 77, 158, 235, 317, 398, 480};
 constexpr std::uint32_t kOrange = 0xFF7F27;
 
 constexpr std::uint32_t kLastSeed = 2000;
@@ -102,7 +102,7 @@ void Check() {
         Fail("left the title without a counted SPACE at step 6");
     if (g.scene == SceneEnd && (scene != SceneEnd || step != 6)) Fail("came back from the end screen");
     if (scene == SceneTitle || (scene == SceneEnd && g.scene == SceneTitle)) {
-        const int want = std::min(59 + kBarWidths[step], 537);
+        const int want = std::min(59 + kestravon_test::kBarWidths[step], 537);
         if (RightmostOrange() != want)
             Fail("step " + std::to_string(step) + " presented a bar ending at " + std::to_string(RightmostOrange()));
     }

@@ -32,7 +32,7 @@ bool g_checkFadeAtTheEnd;
 // constructor with g_fade's address alone, then the destructor with that
 // address and the in-place flags.
 bool FadeCallsAre(std::size_t count) {
-    const kestravon_test::FadeCall expected[] = {{49, &g_fade, 0}, {50, &g_fade, kIfadeInPlace}};
+    const kestravon_test::FadeCall expected[] = {{49, &g_fade, 0}, {50, &g_fade, 2}};
     if (FadeCallCount() != count) return false;
     for (std::size_t i = 0; i < count; ++i) {
         const kestravon_test::FadeCall& call = FadeCalls()[i];
@@ -71,11 +71,11 @@ TEST(Program, FirstTickPresentsTheBufferUntouchedAndDrawsNothing) {
                   layer::testing::OnTick([](int tick) {
                       if (tick == 1) {
                           presentsBefore = layer::testing::Presents();
-                          EXPECT_EQ(Grab(), (Frame{kScreenWidth, std::vector<std::uint32_t>(kScreenWidth * kScreenHeight, 0xFFFFFF)})) << "class background";
+                          EXPECT_EQ(Grab(), (Frame{1035, std::vector<std::uint32_t>(1035 * 615, 0xFFFFFF)})) << "class background";
                       }
                       if (tick == 2) {
                           EXPECT_EQ(layer::testing::Presents(), presentsBefore + 1);
-                          EXPECT_EQ(Grab(), (Frame{kScreenWidth, std::vector<std::uint32_t>(kScreenWidth * kScreenHeight, 0)})) << "the new bitmap, as made";
+                          EXPECT_EQ(Grab(), (Frame{1035, std::vector<std::uint32_t>(1035 * 615, 0)})) << "the new bitmap, as made";
                           EXPECT_EQ(g_scene, SceneTitle);
                           EXPECT_EQ(g_accessStep, 0);
                           EXPECT_EQ(polls, 0);
