@@ -1,6 +1,7 @@
 // The title and access-code screen, scripted key by key on the headless backend:
 // which step and scene each tick leaves, and what the frames show.
 #include "app/main_window.h"
+#include "bar_widths.h"
 #include "frames.h"
 #include "headless.h"
 #include "scenario.h"
@@ -16,6 +17,7 @@
 
 namespace {
 
+using kestravon_test::kBarWidths;
 using kestravon_test::RunScenario;
 
 // One title tick: the keys pressed (+) and released (-) before it, "_" for
@@ -157,8 +159,6 @@ int WhiteInkBottom(const Frame& f) {
     return last;
 }
 
-constexpr int kBarWidths[] = {5, 77, 158, 235, 317, 398, 480};
-
 void CheckTitleFrame(const Frame& f, int step) {
     SCOPED_TRACE("step " + std::to_string(step));
     // The input box: white, with a two-pixel black frame.
@@ -218,6 +218,25 @@ TEST(TitleScreen, FramesShowEachStep) {
               0);
 }
 
+// The end screen: red text in its 25-pixel cell on black over 1024 x 600, the
+// rest kept from the title frame before it.
+void CheckEndFrame(const Frame& end, const Frame& title) {
+    int redRows = 0;
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 1024; ++x) {
+            const std::uint32_t p = At(end, x, y);
+            ASSERT_EQ(p & 0x00FFFF, 0u) << x << "," << y;
+            if (p) redRows = std::max(redRows, y + 1);
+        }
+    }
+    EXPECT_GT(redRows, 15) << "a 25-pixel font reaches well down its cell";
+    EXPECT_LE(redRows, 25) << "the 25-pixel footer font, not a larger one";
+    EXPECT_GT(Count(end, 0, 0, 300, 25, [](std::uint32_t p) { return p == kRed; }), 50);
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x)
+            if (x >= 1024 || y >= 600) { ASSERT_EQ(At(end, x, y), At(title, x, y)); }
+}
+
 TEST(TitleScreen, SpaceTickPresentsATitleFrameThenTheEndScreenFollows) {
     EXPECT_EQ(RunScenario([] {
                   static Frame spaceFrame;
@@ -235,21 +254,7 @@ TEST(TitleScreen, SpaceTickPresentsATitleFrameThenTheEndScreenFollows) {
                           CheckTitleFrame(spaceFrame, 6);
                       }
                       if (tick == 18) {
-                          const Frame end = Grab();
-                          int redRows = 0;
-                          for (int y = 0; y < 600; ++y) {
-                              for (int x = 0; x < 1024; ++x) {
-                                  const std::uint32_t p = At(end, x, y);
-                                  ASSERT_EQ(p & 0x00FFFF, 0u) << x << "," << y;
-                                  if (p) redRows = std::max(redRows, y + 1);
-                              }
-                          }
-                          EXPECT_GT(redRows, 15) << "a 25-pixel font reaches well down its cell";
-                          EXPECT_LE(redRows, 25) << "the 25-pixel footer font, not a larger one";
-                          EXPECT_GT(Count(end, 0, 0, 300, 25, [](std::uint32_t p) { return p == kRed; }), 50);
-                          for (int y = 0; y < kScreenHeight; ++y)
-                              for (int x = 0; x < kScreenWidth; ++x)
-                                  if (x >= 1024 || y >= 600) { ASSERT_EQ(At(end, x, y), At(spaceFrame, x, y)); }
+                          CheckEndFrame(Grab(), spaceFrame);
                           layer::testing::RequestClose();
                       }
                   });
