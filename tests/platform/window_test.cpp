@@ -1,9 +1,11 @@
 // Windows, messages and timers: what is sent, what is posted, and when ticks come.
+#include "backend.h"
 #include "headless.h"
 #include "pixels.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +21,9 @@ std::vector<Logged> g_log;
 bool g_inCreate;
 int g_ticks;
 int g_slowTicks;  // ticks that each take this many milliseconds
+// The virtual time at which the window was made, and at which each WM_TIMER came.
+std::uint64_t g_createdMs;
+std::vector<std::uint64_t> g_tickMs;
 
 bool IsLogged(UINT message) {
     switch (message) {
@@ -36,10 +41,12 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:
             g_inCreate = true;
+            g_createdMs = layer::backend::NowMs();
             SetTimer(window, 100, 10, nullptr);
             return 0;
         case WM_TIMER:
             ++g_ticks;
+            g_tickMs.push_back(layer::backend::NowMs() - g_createdMs);
             if (g_slowTicks) layer::testing::Elapse(g_slowTicks);
             return 0;
         case WM_DESTROY:
@@ -58,6 +65,7 @@ protected:
         g_inCreate = false;
         g_ticks = 0;
         g_slowTicks = 0;
+        g_tickMs.clear();
         name_ = std::string("Test ") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     }
     void TearDown() override { layer::testing::OnTick(nullptr); }
@@ -217,6 +225,18 @@ TEST_F(WindowTest, TimerMessagesNeverPileUp) {
     const int timers = static_cast<int>(std::count_if(g_log.begin(), g_log.end(),
                                                       [](const Logged& l) { return l.message == WM_TIMER; }));
     EXPECT_EQ(timers, 10);
+}
+
+TEST_F(WindowTest, ATimerFallenBehindTicksOnceThenAPeriodLater) {
+    HWND window = Make();
+    ShowWindow(window, SW_SHOWDEFAULT);
+    layer::testing::OnTick([](int tick) {
+        // A stall of four and a half periods just before the fourth tick runs.
+        if (tick == 4) layer::testing::Elapse(45);
+        if (tick == 7) layer::testing::RequestClose();
+    });
+    Loop();
+    EXPECT_EQ(g_tickMs, (std::vector<std::uint64_t>{10, 20, 30, 85, 95, 105}));
 }
 
 TEST_F(WindowTest, TimersOnlyWhenTheQueueIsEmpty) {
