@@ -1,10 +1,11 @@
 // Runs one whole-program scenario in a child process of its own, since the
 // game's globals exist once a process. The child's test failures are printed by
-// the child and turn into its exit status.
+// the child and counted, as they happen, where the parent reads them.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,25 +15,45 @@
 
 namespace kestravon_test {
 
-// Exit statuses of a child that found a fault itself.
+// The status of a child in which a test assertion failed.
 constexpr int kChildFailed = 101;
 
-// Runs body in a fresh process and returns how that process ended: its exit code,
-// or 128 plus the signal that ended it. body normally ends with
+// Counts the failed assertions of the child into memory it shares with the parent.
+class FailureCounter : public ::testing::EmptyTestEventListener {
+public:
+    explicit FailureCounter(int* failures) : failures_(failures) {}
+    void OnTestPartResult(const ::testing::TestPartResult& result) override {
+        if (result.failed()) ++*failures_;
+    }
+
+private:
+    int* failures_;
+};
+
+// Runs body in a fresh process and returns how that process ended:
+// kChildFailed when an assertion failed in it, whether it then returned,
+// exited through std::exit or _exit or was killed; otherwise its exit code, or
+// 128 plus the signal that ended it. body normally ends with
 // layer::testing::RunProgram(), whose exit code is WinMain's result.
 inline int RunScenario(const std::function<void()>& body) {
+    void* shared = mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) return -1;
+    int* failures = static_cast<int*>(shared);
+    *failures = 0;
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-        std::atexit([] {
-            if (::testing::Test::HasFailure()) _exit(kChildFailed);
-        });
+        ::testing::UnitTest::GetInstance()->listeners().Append(new FailureCounter(failures));
         body();
         std::fflush(nullptr);
-        _exit(::testing::Test::HasFailure() ? kChildFailed : 0);
+        _exit(0);
     }
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+    const bool waited = child > 0 && waitpid(child, &status, 0) == child;
+    const int failed = *failures;
+    munmap(shared, sizeof(int));
+    if (!waited) return -1;
+    if (failed) return kChildFailed;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
