@@ -31,14 +31,17 @@ display_answers() {
 }
 
 # xvfb_start [WIDTHxHEIGHT [DEPTH]]: a virtual display on a free display number,
-# which Xvfb picks itself, 24 bits deep unless told; exports DISPLAY. Makes
-# XVFB_LIB_TEMP, a folder for files of the run. The server keeps its state when
-# its last client leaves (-noreset), so a layout set before the game starts stays.
+# which Xvfb picks itself and writes to a file once it accepts clients, 24 bits
+# deep unless told; exports DISPLAY. Makes XVFB_LIB_TEMP, a folder for files of
+# the run. Without -noreset the server resets each time its last client leaves,
+# and drops every connection still being set up as it does: the game starting
+# while a poll such as game_window's xdotool disconnects would find no display.
+# The kept state also lets a layout set before the game starts stay.
 xvfb_start() {
     XVFB_LIB_TEMP=$(mktemp -d)
     local size=${1:-1280x1024} depth=${2:-24} number_file="$XVFB_LIB_TEMP/display"
     : > "$number_file"
-    Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp -noreset 3> "$number_file" > /dev/null 2>&1 &
+    Xvfb -displayfd 3 -noreset -screen 0 "${size}x${depth}" -nolisten tcp 3> "$number_file" > /dev/null 2>&1 &
     XVFB_PID=$!
     if ! wait_for 10 test -s "$number_file"; then
         echo "Xvfb did not start" >&2

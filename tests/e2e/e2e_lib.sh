@@ -23,6 +23,28 @@ expect_frame() {
     keep "$name"
 }
 
+# key_until KEY SECONDS NAME CHECK...: holds KEY down until a screenshot passes
+# the check, as expect_frame waits for one, then lets it go. A hold of fixed
+# length could fall between two key polls of a game held back by a loaded
+# machine; the frame shows that a poll saw the key.
+key_until() {
+    local key=$1
+    shift
+    xdotool keydown "$key"
+    expect_frame "$@"
+    xdotool keyup "$key"
+}
+
+# types_the_code SECONDS: the six letters of the access code, each held until
+# the frame shows it, screenshots step1 to step6.
+types_the_code() {
+    local key step=0
+    for key in t o m b l o; do
+        step=$((step + 1))
+        key_until "$key" "$1" "step$step" title "$step"
+    done
+}
+
 # closes_with ACTION...: ACTION ends the game within E2E_END_SECONDS (1 unless
 # set), with exit code 0.
 closes_with() {

@@ -168,13 +168,9 @@ case "$case_name" in
         start
         expect_frame 10 step0 title 0
         expect_pictures step0
-        type_keys t o m
-        expect_frame 5 step3 title 3
-        type_keys b l o
-        expect_frame 5 step6 title 6
+        types_the_code 5
         convert "$out/step6.png" -depth 8 "$out/last_title.ppm"
-        type_keys space
-        expect_frame 5 end end "$out/last_title.ppm"
+        key_until space 5 end end "$out/last_title.ppm"
         rm -f "$out/last_title.ppm"
         closes_with send_close_request
         ;;
@@ -193,8 +189,7 @@ case "$case_name" in
         start "$out/elsewhere"
         expect_frame 10 step0 title 0
         expect_pictures step0
-        type_keys t o m b l o
-        expect_frame 5 step6 title 6
+        types_the_code 5
         closes_with send_close_request
         ;;
     desktop)
@@ -239,8 +234,7 @@ case "$case_name" in
         wait_for 5 xdotool search --name '^xlogo$' > /dev/null || fail "no xlogo window"
         xdotool windowactivate --sync "$(xdotool search --name '^xlogo$' | head -n 1)"
         [ "$(xdotool getactivewindow)" != "$GAME_WINDOW" ] || fail "the game kept the focus"
-        type_keys t
-        expect_frame 5 unfocused title 1
+        key_until t 5 unfocused title 1
         kill "$other"
         ;;
     wm-alt-f4) start wm; closes_with press_alt_f4 ;;

@@ -99,14 +99,10 @@ fonts_in() {
 # What the game says once when no font draws its texts.
 no_font='no installed font can draw the texts asked for in the typeface "メイリオ", so they show as boxes or not at all; the Debian package fonts-noto-cjk has a font that draws them$'
 
-# missing_display: DISPLAY names a display number nothing answers on, a fresh
-# Xvfb's once it has stopped.
-missing_display() {
-    xvfb_start
-    kill "$XVFB_PID"
-    wait "$XVFB_PID" 2> /dev/null || true
-    XVFB_PID=""
-}
+# A display number that no server started with -displayfd is given, since they
+# take the lowest free one below 59536 (65535 less the TCP port base 6000): a
+# number freed by stopping a server of one's own would soon be another test's.
+missing_display=:65535
 
 # The window is no larger than the virtual display of xvfb_start.
 window_within_desktop() {
@@ -185,10 +181,9 @@ case "$case_name" in
         ends_saying "$no_display" "DISPLAY is not set"
         ;;
     no-display-missing)
-        missing_display
-        display=$DISPLAY
-        launch - DISPLAY="$display"
-        ends_saying "$no_display" "no X display answers at DISPLAY=\"$display\""
+        ! DISPLAY=$missing_display display_answers || fail "an X server answers at $missing_display"
+        launch - DISPLAY="$missing_display"
+        ends_saying "$no_display" "no X display answers at DISPLAY=\"$missing_display\""
         ;;
     display-gone)
         xvfb_start
