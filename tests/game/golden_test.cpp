@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -102,7 +103,13 @@ void PlayThroughTheShots() {
             layer::testing::ReleaseAllKeys();
             return;
         }
-        const Shot& shot = kShots[(tick - 3) / 2];
+        const std::size_t index = static_cast<std::size_t>(tick - 3) / 2;
+        if (index >= std::size(kShots)) {
+            ADD_FAILURE() << "tick " << tick << ": the window stayed open after the end screen";
+            layer::testing::RequestClose();
+            return;
+        }
+        const Shot& shot = kShots[index];
         Compare(shot, kestravon_test::Grab());
         if (shot.keyAfter) layer::testing::PressKey(shot.keyAfter);
         else layer::testing::RequestClose();
