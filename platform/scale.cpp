@@ -1,0 +1,88 @@
+// The choice of the window's scale from the setting, the desktop's density and
+// its work area; see scale.h.
+#include "scale.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+namespace layer::scale {
+namespace {
+
+// The density the platform takes as 1: a desktop that says 192 dots per inch
+// shows everything twice as large.
+constexpr double kBaseDpi = 96;
+
+// A scale from a density, halves going up: 144 dots per inch is 2.
+std::optional<int> FromDpi(double dpi) {
+    if (!std::isfinite(dpi) || dpi <= 0) return std::nullopt;
+    return static_cast<int>(std::clamp(std::floor(dpi / kBaseDpi + 0.5), 1.0, double{kLargest}));
+}
+
+// Xft.dpi is a decimal number, whole or not, between blanks.
+std::optional<int> FromXftDpi(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::nullopt;
+    const std::size_t last = text.find_last_not_of(" \t") + 1;
+    double dpi = 0;
+    const auto [end, error] = std::from_chars(text.data() + first, text.data() + last, dpi);
+    if (error != std::errc{} || end != text.data() + last) return std::nullopt;
+    return FromDpi(dpi);
+}
+
+// GDK_SCALE is read as GTK reads it: the whole number it starts with.
+std::optional<int> FromGdkScale(const char* text) {
+    if (!text) return std::nullopt;
+    int value = 0;
+    const auto [end, error] = std::from_chars(text, text + std::strlen(text), value);
+    if (error != std::errc{} || value < 1) return std::nullopt;
+    return std::min(value, kLargest);
+}
+
+int DesktopScale(const char* gdkScale, const Desktop& desktop) {
+    if (const auto scale = FromXftDpi(desktop.xftDpi)) return *scale;
+    if (desktop.windowScaling >= 1) return std::min(desktop.windowScaling, kLargest);
+    if (const auto scale = FromDpi(desktop.settingsDpi / 1024.0)) return *scale;
+    if (const auto scale = FromGdkScale(gdkScale)) return *scale;
+    return 1;
+}
+
+// The setting's whole number, 0 for auto, or nothing for a value it does not take.
+std::optional<int> FromSetting(const char* setting) {
+    if (std::strcmp(setting, "auto") == 0) return 0;
+    if (setting[0] >= '1' && setting[0] <= '0' + kLargest && setting[1] == '\0') return setting[0] - '0';
+    return std::nullopt;
+}
+
+bool Fits(int scale, const Desktop& desktop, int outerWidth, int outerHeight) {
+    if (desktop.workWidth <= 0 || desktop.workHeight <= 0) return true;
+    return std::int64_t{scale} * outerWidth <= desktop.workWidth &&
+           std::int64_t{scale} * outerHeight <= desktop.workHeight;
+}
+
+}  // namespace
+
+Choice Choose(const char* setting, const char* gdkScale, const Desktop& desktop, int outerWidth,
+              int outerHeight) {
+    const std::optional<int> asked = setting ? FromSetting(setting) : 0;
+    const bool chosen = asked && *asked > 0;
+    Choice choice;
+    choice.scale = chosen ? *asked : DesktopScale(gdkScale, desktop);
+    while (choice.scale > 1 && !Fits(choice.scale, desktop, outerWidth, outerHeight)) --choice.scale;
+    const std::string scale = std::to_string(choice.scale);
+    if (!asked) {
+        choice.message = "KESTRAVON_SCALE=\"" + std::string(setting) +
+                         "\" is not a scale it takes (auto, or a whole number from 1 to " +
+                         std::to_string(kLargest) + "); the window is at the desktop's scale, " + scale;
+    } else if (chosen && choice.scale < *asked) {
+        choice.message = "KESTRAVON_SCALE=" + std::to_string(*asked) + " does not fit the work area of " +
+                         std::to_string(desktop.workWidth) + "x" + std::to_string(desktop.workHeight) +
+                         "; the window is at scale " + scale;
+    }
+    return choice;
+}
+
+}  // namespace layer::scale
