@@ -6,12 +6,15 @@
 // the key state read from the X server's keymap, with the letters where the
 // active layout has them. x11_window.cpp: the window's icon name, class and
 // icon. x11_deep.cpp: the deep-colour window's own image (10 bits a channel),
-// in shared memory where the server can attach it.
+// in shared memory where the server can attach it. x11_scale.cpp: what the
+// desktop says about its density and work area.
 #pragma once
 
 #include "icon.h"
 #include "pixels.h"
+#include "scale.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -76,6 +79,19 @@ void ConvertDeep(const PixelView& from, const Box& box);
 void SendDeep(const Box& box);
 // Drops the image and its graphics context.
 void StopDeep();
+
+// Read live from the display as the window opens: Xft.dpi from the root
+// window's RESOURCE_MANAGER property (Xlib's own copy is the one it found when
+// the connection was made), Gdk/WindowScalingFactor and Xft/DPI from the
+// XSETTINGS of the default screen, and the work area of the current desktop
+// from _NET_WORKAREA, else the screen's size.
+scale::Desktop ReadDesktop();
+// The value of Xft.dpi in a text of X resources, as written; empty when none
+// applies to it.
+std::string XftDpiOf(const char* resources);
+// Takes Gdk/WindowScalingFactor and Xft/DPI from the bytes of an XSETTINGS
+// property; a property that does not hold whole settings gives neither.
+void TakeSettings(const unsigned char* bytes, std::size_t count, scale::Desktop& desktop);
 
 // Between the X11 files: the connection and the window while attached, and
 // whether an X error is the failed attach of the image's shared memory, which
