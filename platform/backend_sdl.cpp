@@ -10,6 +10,16 @@
 // includes the window manager's borders, which are known only once the window
 // is mapped; the client area is then shrunk by them once.
 //
+// On a high-density desktop the window shows the game at a whole scale k
+// (scale.h): the client area the layer draws into keeps the game's pixels, and
+// the flush writes each of them as a k by k block of device pixels, nearest,
+// into the surface, for the part it is given. The window is k times the outer
+// size asked for and its client area a whole number of blocks: the window
+// manager's borders, in device pixels, are taken off that. Every size and
+// position the layer sees is the game's: the window's device size divided by
+// k, rounded down; what is left over of the width or height past the last
+// whole block shows the last column or row again.
+//
 // Writes into the client area report what they changed, so the surface always
 // holds what the screen shows and a flush sends only the changed part; a frame
 // that changes nothing reaches the X server not at all. A new surface has never
@@ -36,12 +46,15 @@
 #include "cp932.h"
 #include "exits.h"
 #include "keys.h"
+#include "scale.h"
 #include "x11.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -55,11 +68,15 @@ struct State {
     SDL_Window* window = nullptr;
     SDL_Surface* surface = nullptr;
     std::vector<std::uint32_t> staging;  // used when the surface is not XRGB8888
-    int width = 0;
+    int scale = 1;                       // each pixel of the client area is scale x scale device pixels
+    std::vector<std::uint32_t> pixels;   // the client area, when scale > 1
+    int width = 0;                       // the client area, in the game's pixels
     int height = 0;
+    int deviceWidth = 0;                 // the client area, in device pixels
+    int deviceHeight = 0;
     int outerWidth = 0;
     int outerHeight = 0;
-    int maxWidth = INT_MAX;  // the largest client area: the desktop's size
+    int maxWidth = INT_MAX;  // the largest client area: the desktop's size, in device pixels
     int maxHeight = INT_MAX;
     int borderAttempts = 0;
     bool shown = false;  // whether the whole surface has been sent since it was taken
@@ -77,6 +94,23 @@ std::string NoDisplayReason() {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) return "DISPLAY is not set";
     return "no X display answers at " + x11::DisplayName();
+}
+
+// Once, as the window opens, from what the desktop says, or the work area SDL
+// knows where X11 does not say it.
+void ChooseScale(int outerWidth, int outerHeight) {
+    scale::Desktop desktop = x11::ReadDesktop();
+    SDL_Rect usable;
+    if (desktop.workWidth <= 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        desktop.workWidth = usable.w;
+        desktop.workHeight = usable.h;
+    }
+    const scale::Choice choice =
+        scale::Choose(std::getenv("KESTRAVON_SCALE"), std::getenv("GDK_SCALE"), desktop, outerWidth, outerHeight);
+    s.scale = choice.scale;
+    if (!choice.message.empty()) {
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, choice.message.c_str());
+    }
 }
 
 // The largest client area: the bounds of all the desktop's screens together.
@@ -101,26 +135,78 @@ void ClampSize() {
     SDL_SetWindowSize(s.window, std::min(width, s.maxWidth), std::min(height, s.maxHeight));
 }
 
+std::size_t Area(int width, int height) { return static_cast<std::size_t>(width) * static_cast<std::size_t>(height); }
+
 void TakeSurface() {
     ClampSize();
     s.shown = false;
     if (s.deep) {
         s.surface = nullptr;
-        SDL_GetWindowSize(s.window, &s.width, &s.height);
-        s.width = std::min(s.width, s.maxWidth);
-        s.height = std::min(s.height, s.maxHeight);
-        if (!x11::TakeDeepImage(s.width, s.height)) s.width = s.height = 0;
-        s.staging.assign(static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height), 0);
-        return;
-    }
-    s.surface = SDL_GetWindowSurface(s.window);
-    s.width = s.surface ? s.surface->w : 0;
-    s.height = s.surface ? s.surface->h : 0;
-    const bool direct = s.surface && s.surface->format->format == SDL_PIXELFORMAT_RGB888;
-    if (direct) {
-        s.staging.clear();
+        SDL_GetWindowSize(s.window, &s.deviceWidth, &s.deviceHeight);
+        s.deviceWidth = std::min(s.deviceWidth, s.maxWidth);
+        s.deviceHeight = std::min(s.deviceHeight, s.maxHeight);
+        if (!x11::TakeDeepImage(s.deviceWidth, s.deviceHeight)) s.deviceWidth = s.deviceHeight = 0;
+        s.staging.assign(Area(s.deviceWidth, s.deviceHeight), 0);
     } else {
-        s.staging.assign(static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height), 0);
+        s.surface = SDL_GetWindowSurface(s.window);
+        s.deviceWidth = s.surface ? s.surface->w : 0;
+        s.deviceHeight = s.surface ? s.surface->h : 0;
+        const bool direct = s.surface && s.surface->format->format == SDL_PIXELFORMAT_RGB888;
+        if (direct) {
+            s.staging.clear();
+        } else {
+            s.staging.assign(Area(s.deviceWidth, s.deviceHeight), 0);
+        }
+    }
+    s.width = s.deviceWidth / s.scale;
+    s.height = s.deviceHeight / s.scale;
+    if (s.scale > 1) s.pixels.assign(Area(s.width, s.height), 0);
+}
+
+// The client area in device pixels, XRGB8888: the surface's own, or the
+// staging buffer that is converted from.
+PixelView DevicePixels() {
+    if (!s.staging.empty()) return {s.staging.data(), s.deviceWidth, s.deviceHeight, s.deviceWidth};
+    if (!s.surface) return {};
+    return {static_cast<std::uint32_t*>(s.surface->pixels), s.deviceWidth, s.deviceHeight, s.surface->pitch / 4};
+}
+
+// The device pixels that show that part of the client area: its blocks, and
+// past the last column or row what is left over of the window.
+Box ToDevice(const Box& box) {
+    const int k = s.scale;
+    return {box.left * k, box.top * k, box.right == s.width ? s.deviceWidth : box.right * k,
+            box.bottom == s.height ? s.deviceHeight : box.bottom * k};
+}
+
+// The part of the client area that shows an area of device pixels: the blocks
+// it touches, the leftover past the last whole block counting as the last one.
+Box FromDevice(const Box& area) {
+    const Box device = Intersect(area, {0, 0, s.deviceWidth, s.deviceHeight});
+    if (device.Empty()) return {};
+    const int k = s.scale;
+    return {std::min(device.left / k, s.width - 1), std::min(device.top / k, s.height - 1),
+            std::min((device.right + k - 1) / k, s.width), std::min((device.bottom + k - 1) / k, s.height)};
+}
+
+// A mouse position in device pixels as one in the client area's, rounded down.
+int FromDevice(int position) { return position >= 0 ? position / s.scale : (position + 1) / s.scale - 1; }
+
+// Writes that part of the client area into the device pixels of ToDevice(box),
+// each pixel as a block; one row of blocks is made once and copied down.
+void Enlarge(const Box& box, const Box& device) {
+    const PixelView to = DevicePixels();
+    const int k = s.scale;
+    for (int y = box.top; y < box.bottom; ++y) {
+        const std::uint32_t* from = s.pixels.data() + static_cast<std::ptrdiff_t>(y) * s.width;
+        std::uint32_t* const first = to.Row(y * k);
+        std::uint32_t* out = first + device.left;
+        for (int x = box.left; x < box.right; ++x) out = std::fill_n(out, k, from[x]);
+        std::fill(out, first + device.right, from[box.right - 1]);
+        const int rowsEnd = y + 1 == s.height ? device.bottom : (y + 1) * k;
+        for (int row = y * k + 1; row < rowsEnd; ++row) {
+            std::copy(first + device.left, first + device.right, to.Row(row) + device.left);
+        }
     }
 }
 
@@ -131,7 +217,9 @@ void FitBorders() {
     if (SDL_GetWindowBordersSize(s.window, &top, &left, &bottom, &right) != 0) return;
     if (top + left + bottom + right == 0) return;
     s.borderAttempts = kBorderAttempts;
-    SDL_SetWindowSize(s.window, s.outerWidth - left - right, s.outerHeight - top - bottom);
+    const int k = s.scale;
+    SDL_SetWindowSize(s.window, (k * s.outerWidth - left - right) / k * k,
+                      (k * s.outerHeight - top - bottom) / k * k);
 }
 
 // Puts that part of the surface on the screen.
@@ -168,7 +256,9 @@ bool Translate(const SDL_Event& e, Event& event) {
             }
             x11::NoteKeyboardChange(e.syswm.msg);
             event = Event{Event::Kind::Uncovered};
-            return x11::Uncovered(e.syswm.msg, event.area);
+            if (!x11::Uncovered(e.syswm.msg, event.area)) return false;
+            event.area = FromDevice(event.area);
+            return true;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE:
@@ -200,14 +290,14 @@ bool Translate(const SDL_Event& e, Event& event) {
         }
         case SDL_MOUSEMOTION:
             event = Event{Event::Kind::MouseMove};
-            event.x = e.motion.x;
-            event.y = e.motion.y;
+            event.x = FromDevice(e.motion.x);
+            event.y = FromDevice(e.motion.y);
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             event = Event{e.type == SDL_MOUSEBUTTONDOWN ? Event::Kind::ButtonDown : Event::Kind::ButtonUp};
-            event.x = e.button.x;
-            event.y = e.button.y;
+            event.x = FromDevice(e.button.x);
+            event.y = FromDevice(e.button.y);
             event.button = e.button.button;
             event.clicks = e.button.clicks;
             return true;
@@ -240,6 +330,11 @@ bool Open(const char* title, int x, int y, int width, int height) {
     s.borderAttempts = 0;
     x11::Attach(s.window);
     x11::NameAfterTitle(name);
+    ChooseScale(width, height);
+    if (s.scale > 1) {
+        SDL_SetWindowSize(s.window, s.scale * width, s.scale * height);
+        SDL_SetWindowPosition(s.window, s.scale * x, s.scale * y);
+    }
     FindMaximumSize();
     if (SDL_GetWindowPixelFormat(s.window) == SDL_PIXELFORMAT_UNKNOWN) {
         std::string visualText;
@@ -285,9 +380,8 @@ void Close() {
 }
 
 PixelView Pixels() {
-    if (!s.staging.empty()) return {s.staging.data(), s.width, s.height, s.width};
-    if (!s.surface) return {};
-    return {static_cast<std::uint32_t*>(s.surface->pixels), s.width, s.height, s.surface->pitch / 4};
+    if (s.scale > 1) return {s.pixels.data(), s.width, s.height, s.width};
+    return DevicePixels();
 }
 
 void Flush(const Box& changed) {
@@ -296,23 +390,25 @@ void Flush(const Box& changed) {
     const Box box = s.shown ? Intersect(changed, all) : all;
     if (box.Empty()) return;
     s.shown = true;
+    const Box device = ToDevice(box);
+    if (s.scale > 1) Enlarge(box, device);
     if (s.deep) {
-        x11::ConvertDeep({s.staging.data(), s.width, s.height, s.width}, box);
+        x11::ConvertDeep(DevicePixels(), device);
     } else if (!s.staging.empty()) {
         auto* to = static_cast<std::uint8_t*>(s.surface->pixels) +
-                   static_cast<std::ptrdiff_t>(box.top) * s.surface->pitch +
-                   box.left * s.surface->format->BytesPerPixel;
-        SDL_ConvertPixels(box.right - box.left, box.bottom - box.top, SDL_PIXELFORMAT_RGB888,
-                          s.staging.data() + static_cast<std::ptrdiff_t>(box.top) * s.width + box.left,
-                          s.width * 4, s.surface->format->format, to, s.surface->pitch);
+                   static_cast<std::ptrdiff_t>(device.top) * s.surface->pitch +
+                   device.left * s.surface->format->BytesPerPixel;
+        SDL_ConvertPixels(device.right - device.left, device.bottom - device.top, SDL_PIXELFORMAT_RGB888,
+                          s.staging.data() + static_cast<std::ptrdiff_t>(device.top) * s.deviceWidth + device.left,
+                          s.deviceWidth * 4, s.surface->format->format, to, s.surface->pitch);
     }
-    PutOnScreen(box);
+    PutOnScreen(device);
 }
 
 void ShowUncovered(const Box& area) {
     if ((!s.surface && !s.deep) || !s.shown) return;
     const Box box = Intersect(area, {0, 0, s.width, s.height});
-    if (!box.Empty()) PutOnScreen(box);
+    if (!box.Empty()) PutOnScreen(ToDevice(box));
 }
 
 bool WaitEvent(Event& event, std::uint64_t deadlineMs) {
