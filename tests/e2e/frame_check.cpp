@@ -7,6 +7,8 @@
 //   enlarged SHOT                   a window larger than the back buffer: the class background beyond it
 //   pictures BACKGROUND TRI SHOT    a title frame showing these pictures (PPM conversions of the
 //                                   game's background.bmp and tri.bmp) where nothing covers them
+//   scaled K REFERENCE SHOT         the reference frame enlarged K times: over what both show, every
+//                                   K x K block of the shot one colour, the reference's pixel there
 //
 // Prints each failed fact with where it failed, and exits 1 when one failed, 2
 // when a file cannot be read. With -q it prints nothing. With -t N a colour
@@ -263,9 +265,33 @@ void CheckPictures(const Image& shot, const Image& background, const Image& tri)
     Shows(shot, tri, "pointer left of the input box", {10, 280, 50, 320}, 0, 0);
 }
 
+// The shot is the reference with each pixel a k x k block, nearest, as far as
+// the shot holds whole blocks and the reference has pixels for them.
+void CheckScaled(const Image& shot, const Image& reference, int k) {
+    const int width = std::min(reference.width, shot.width / k);
+    const int height = std::min(reference.height, shot.height / k);
+    if (width <= 0 || height <= 0) {
+        Fail("blocks of " + std::to_string(k), "the shot is " + std::to_string(shot.width) + "x" +
+                                                    std::to_string(shot.height));
+        return;
+    }
+    for (int y = 0; y < height * k; ++y) {
+        for (int x = 0; x < width * k; ++x) {
+            const Rgb want = reference.At(x / k, y / k);
+            if (!(shot.At(x, y) == want)) {
+                Fail("the reference's pixel (" + std::to_string(x / k) + ", " + std::to_string(y / k) +
+                         ") as a block of " + std::to_string(k),
+                     "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " + Describe(shot.At(x, y)) +
+                         ", the reference's " + Describe(want));
+                return;
+            }
+        }
+    }
+}
+
 int Usage() {
     std::cerr << "usage: frame_check [-q] [-t N] title STEP SHOT | end TITLE_SHOT SHOT | enlarged SHOT"
-                 " | pictures BACKGROUND TRI SHOT\n";
+                 " | pictures BACKGROUND TRI SHOT | scaled K REFERENCE SHOT\n";
     return 2;
 }
 
@@ -298,6 +324,11 @@ int main(int argc, char** argv) {
             return 2;
         }
         CheckPictures(shot, background, tri);
+    } else if (args[0] == "scaled" && args.size() == 4) {
+        const int k = std::atoi(args[1].c_str());
+        if (k < 1) return Usage();
+        if (!ReadPpm(args[2].c_str(), title) || !ReadPpm(args[3].c_str(), shot)) return 2;
+        CheckScaled(shot, title, k);
     } else if (args[0] == "enlarged" && args.size() == 2) {
         if (!ReadPpm(args[1].c_str(), shot)) return 2;
         CheckEnlarged(shot);

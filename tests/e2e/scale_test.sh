@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# End-to-end tests of the real kestravon on a high-density desktop: a virtual
+# display of 3840x2160, which xvfb_start keeps from resetting, so that what
+# xrdb and xprop put on its root window stays there between clients.
+#
+#   scale_test.sh CASE KESTRAVON FRAME_CHECK XSETTINGS_OWNER ASSETS_DIR OUTPUT_DIR
+#
+# Cases: dpi-192 (Xft.dpi 192, no window manager: the window at twice the size,
+# its frames the 1x frames in blocks of 2 from the title to the end screen),
+# xsettings (the scale from a settings daemon's XSETTINGS), work-area (a work
+# area too small for twice the size), setting (KESTRAVON_SCALE given, and given
+# a value it does not take), wm-footer (under jwm at 192 dpi the frame comes
+# off in device pixels and the footer line stays whole). Screenshots go to
+# OUTPUT_DIR as PNG.
+set -euo pipefail
+
+case_name=$1 kestravon=$2 frame_check=$3 xsettings_owner=$4 assets=$5 out=$6
+. "$(dirname "$0")/../../scripts/xvfb_lib.sh"
+. "$(dirname "$0")/e2e_lib.sh"
+SETTINGS_PID=""
+cleanup() {
+    [ -z "$SETTINGS_PID" ] || kill "$SETTINGS_PID" 2> /dev/null || true
+    xvfb_lib_cleanup
+}
+trap cleanup EXIT
+mkdir -p "$out"
+errors="$out/stderr.txt"
+: > "$errors"
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ ! -s "$errors" ] || { echo "the game's standard error:" >&2; cat "$errors" >&2; }
+    exit 1
+}
+
+# desktop [XFT_DPI]: the virtual display, with Xft.dpi in its resources when given.
+desktop() {
+    xvfb_start 3840x2160
+    [ -z "${1:-}" ] || echo "Xft.dpi: $1" | xrdb -merge
+}
+
+# launch [ENV=VALUE...]: the game, its standard error in OUTPUT_DIR/stderr.txt.
+launch() {
+    : > "$errors"
+    (cd "$assets" && exec env --default-signal=INT "$@" "$(realpath "$kestravon")" 2> "$errors") &
+    GAME_PID=$!
+    game_window || fail "no window titled KESTRAVON appeared"
+}
+
+stop() {
+    kill -TERM "$GAME_PID"
+    game_end 5 || fail "the game did not end on SIGTERM"
+    [ "$GAME_STATUS" -eq 0 ] || fail "exit code $GAME_STATUS"
+}
+
+# client_is X Y WIDTH HEIGHT: where the window's client area is on the screen.
+client_is() {
+    local X Y WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$GAME_WINDOW" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    [ "$X $Y $WIDTH $HEIGHT" = "$*" ] || fail "client area at $X,$Y, ${WIDTH}x$HEIGHT; wanted $1,$2, ${3}x$4"
+}
+
+# ppm NAME: the kept screenshot NAME.png as NAME.ppm again, to check others against.
+ppm() { convert "$out/$1.png" -depth 8 "$out/$1.ppm"; }
+
+# The 1x frames as references: the title at steps 0, 3 and 6, and the end screen.
+play_at_1x() {
+    expect_frame 10 step0 title 0
+    type_keys t o m
+    expect_frame 5 step3 title 3
+    type_keys b l o
+    expect_frame 5 step6 title 6
+    ppm step6
+    type_keys space
+    expect_frame 5 end end "$out/step6.ppm"
+    for name in step0 step3 end; do ppm "$name"; done
+}
+
+# The same screens at scale 2: each the reference in blocks of 2.
+play_at_2x() {
+    expect_frame 10 x2_step0 scaled 2 "$out/step0.ppm"
+    type_keys t o m
+    expect_frame 5 x2_step3 scaled 2 "$out/step3.ppm"
+    type_keys b l o
+    expect_frame 5 x2_step6 scaled 2 "$out/step6.ppm"
+    type_keys space
+    expect_frame 5 x2_end scaled 2 "$out/end.ppm"
+}
+
+no_errors() { [ ! -s "$errors" ] || fail "the game wrote to standard error"; }
+
+# xsettings NAME=VALUE...: a settings daemon's XSETTINGS, until the test ends.
+xsettings() {
+    [ -z "$SETTINGS_PID" ] || { kill "$SETTINGS_PID"; wait "$SETTINGS_PID" 2> /dev/null || true; }
+    "$xsettings_owner" "$@" > "$XVFB_LIB_TEMP/settings" &
+    SETTINGS_PID=$!
+    wait_for 5 grep -q ready "$XVFB_LIB_TEMP/settings" || fail "xsettings_owner did not take the settings"
+}
+
+# The frame's extents under the window manager: LEFT RIGHT TOP BOTTOM.
+frame_extents() {
+    xprop -id "$GAME_WINDOW" _NET_FRAME_EXTENTS | awk -F ' = ' 'NF == 2 {gsub(",", "", $2); print $2}'
+}
+
+# The client area is twice 1035x615 less the frame, each side rounded down to
+# a whole number of blocks of 2.
+client_fitted() {
+    local left right top bottom WIDTH HEIGHT
+    read -r left right top bottom <<< "$(frame_extents)"
+    [ -n "$bottom" ] || return 1
+    eval "$(xdotool getwindowgeometry --shell "$GAME_WINDOW" | grep -E '^(WIDTH|HEIGHT)=')"
+    [ "$WIDTH" -eq $(((2070 - left - right) / 2 * 2)) ] && [ "$HEIGHT" -eq $(((1230 - top - bottom) / 2 * 2)) ]
+}
+
+case "$case_name" in
+    dpi-192)
+        desktop 192
+        launch KESTRAVON_SCALE=1
+        client_is 0 0 1035 615
+        play_at_1x
+        stop
+        launch
+        client_is 0 0 2070 1230
+        play_at_2x
+        no_errors
+        stop
+        ;;
+    xsettings)
+        desktop
+        xsettings Gdk/WindowScalingFactor=2
+        launch
+        client_is 0 0 2070 1230
+        stop
+        # Xft/DPI in 1024ths: 288 dots per inch.
+        xsettings Xft/DPI=294912
+        launch
+        client_is 0 0 3105 1845
+        no_errors
+        stop
+        ;;
+    work-area)
+        desktop 192
+        xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 0, 2000, 2000"
+        launch
+        client_is 0 0 1035 615
+        no_errors
+        stop
+        ;;
+    setting)
+        desktop 192
+        launch KESTRAVON_SCALE=3
+        client_is 0 0 3105 1845
+        no_errors
+        stop
+        launch KESTRAVON_SCALE=two
+        client_is 0 0 2070 1230
+        [ "$(cat "$errors")" = "kestravon: KESTRAVON_SCALE=\"two\" is not a scale it takes (auto, or a whole number from 1 to 8); the window is at the desktop's scale, 2" ] ||
+            fail "standard error does not say what KESTRAVON_SCALE takes"
+        stop
+        ;;
+    wm-footer)
+        desktop 192
+        launch KESTRAVON_SCALE=1
+        expect_frame 10 step0 title 0
+        ppm step0
+        stop
+        wm_start
+        launch
+        wait_for 5 client_fitted || fail "client area $(xdotool getwindowgeometry "$GAME_WINDOW") in the frame $(frame_extents)"
+        eval "$(xdotool getwindowgeometry --shell "$GAME_WINDOW" | grep -E '^HEIGHT=')"
+        # The footer line's cell ends at row 580.
+        [ "$HEIGHT" -ge 1160 ] || fail "client area $HEIGHT rows high: the footer line is cut"
+        expect_frame 10 wm_step0 scaled 2 "$out/step0.ppm"
+        no_errors
+        ;;
+    *) fail "unknown case $case_name" ;;
+esac
+rm -f "$out"/*.ppm
+echo "PASS: $case_name"
