@@ -10,8 +10,9 @@
 # xsettings (the scale from a settings daemon's XSETTINGS), work-area (a work
 # area too small for twice the size), setting (KESTRAVON_SCALE given, and given
 # a value it does not take), wm-footer (under jwm at 192 dpi the frame comes
-# off in device pixels and the footer line stays whole). Screenshots go to
-# OUTPUT_DIR as PNG.
+# off in device pixels and the footer line stays whole), depth-16 and depth-30
+# (the title at twice the size on displays whose pixels the window converts
+# to). Screenshots go to OUTPUT_DIR as PNG.
 set -euo pipefail
 
 case_name=$1 kestravon=$2 frame_check=$3 xsettings_owner=$4 assets=$5 out=$6
@@ -33,9 +34,10 @@ fail() {
     exit 1
 }
 
-# desktop [XFT_DPI]: the virtual display, with Xft.dpi in its resources when given.
+# desktop [XFT_DPI [DEPTH]]: the virtual display, 24 bits deep unless told,
+# with Xft.dpi in its resources when given.
 desktop() {
-    xvfb_start 3840x2160
+    xvfb_start 3840x2160 "${2:-24}"
     [ -z "${1:-}" ] || echo "Xft.dpi: $1" | xrdb -merge
 }
 
@@ -172,6 +174,21 @@ case "$case_name" in
         [ "$HEIGHT" -ge 1160 ] || fail "client area $HEIGHT rows high: the footer line is cut"
         expect_frame 10 wm_step0 scaled 2 "$out/step0.ppm"
         no_errors
+        ;;
+    depth-16 | depth-30)
+        desktop 192 "${case_name#depth-}"
+        # Screenshots of these depths round the channels, the same way at
+        # either scale: the 1x frame is checked with that tolerance, the
+        # blocks against it exactly.
+        launch KESTRAVON_SCALE=1
+        expect_frame 10 step0 -t 8 title 0
+        ppm step0
+        stop
+        launch
+        client_is 0 0 2070 1230
+        expect_frame 10 x2_step0 scaled 2 "$out/step0.ppm"
+        no_errors
+        stop
         ;;
     *) fail "unknown case $case_name" ;;
 esac
