@@ -5,7 +5,11 @@
 # server per second (frames that change nothing send none), peak
 # memory. Prints one table.
 #
-#   bash scripts/measure.sh [RUNS]   the start-up times are medians of RUNS runs (5)
+#   bash scripts/measure.sh [RUNS [SCALE]]
+#
+# The start-up times are medians of RUNS runs (5). With SCALE the game runs with
+# KESTRAVON_SCALE=SCALE on a display of 3840x2160, where scales up to 3 fit:
+# the same figures at 1 and at 2 give what the window's scale costs.
 #
 # The first title frame is seen by tests/e2e/present_probe.cpp, preloaded: it
 # timestamps the first present whose pixels are a title frame. CPU times come
@@ -14,6 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 runs=${1:-5}
+scale=${2:-}
 
 bash scripts/setup.sh test
 # The game as scripts/run.sh builds it; the probe is built with the tests.
@@ -26,7 +31,12 @@ probe=$PWD/build/release/tests/e2e/libpresent_probe.so
 
 . scripts/xvfb_lib.sh
 trap xvfb_lib_cleanup EXIT
-xvfb_start
+if [ -n "$scale" ]; then
+    xvfb_start 3840x2160
+    export KESTRAVON_SCALE=$scale PRESENT_PROBE_SCALE=$scale
+else
+    xvfb_start
+fi
 log="$XVFB_LIB_TEMP/probe.log"
 
 probe_says() { grep -q "^$1 " "$log"; }
@@ -88,7 +98,7 @@ EOF
     echo "FONTCONFIG_FILE=$folder/fonts.conf XDG_CACHE_HOME=$folder/xdg"
 }
 
-echo "Measuring on the virtual display $DISPLAY ($runs runs each for the start-up)."
+echo "Measuring on the virtual display $DISPLAY ($runs runs each for the start-up)${scale:+, at scale $scale}."
 startup_ms > /dev/null
 warm=$(for _ in $(seq "$runs"); do startup_ms; done | median)
 cold=$(for _ in $(seq "$runs"); do startup_ms $(cold_fonts); done | median)

@@ -36,7 +36,9 @@ fail() {
 
 # desktop [XFT_DPI [DEPTH]]: the virtual display, 24 bits deep unless told,
 # with Xft.dpi in its resources when given.
+# Returns 77, a skip for CTest, when xrdb is not installed.
 desktop() {
+    command -v xrdb > /dev/null || { echo "xrdb is not installed" >&2; return 77; }
     xvfb_start 3840x2160 "${2:-24}"
     [ -z "${1:-}" ] || echo "Xft.dpi: $1" | xrdb -merge
 }
