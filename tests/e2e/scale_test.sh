@@ -10,12 +10,16 @@
 # xsettings (the scale from a settings daemon's XSETTINGS), work-area (a work
 # area too small for twice the size), setting (KESTRAVON_SCALE given, and given
 # a value it does not take), wm-footer (under jwm at 192 dpi the frame comes
-# off in device pixels and the footer line stays whole), depth-16 and depth-30
+# off in device pixels and the footer line stays whole), wm-resize (a size of
+# device pixels that is not a whole number of blocks), uncovered (parts of the
+# window shown again from its blocks), depth-16 and depth-30
 # (the title at twice the size on displays whose pixels the window converts
 # to). Screenshots go to OUTPUT_DIR as PNG.
 set -euo pipefail
 
 case_name=$1 kestravon=$2 frame_check=$3 xsettings_owner=$4 assets=$5 out=$6
+# Built beside frame_check.
+expose_check=$(dirname "$frame_check")/expose_check
 . "$(dirname "$0")/../../scripts/xvfb_lib.sh"
 . "$(dirname "$0")/e2e_lib.sh"
 SETTINGS_PID=""
@@ -175,6 +179,43 @@ case "$case_name" in
         # The footer line's cell ends at row 580.
         [ "$HEIGHT" -ge 1160 ] || fail "client area $HEIGHT rows high: the footer line is cut"
         expect_frame 10 wm_step0 scaled 2 "$out/step0.ppm"
+        no_errors
+        ;;
+    wm-resize)
+        # At 1x the client area made 1200x700 shows the class background
+        # beyond the buffer; at 2x one of 2401x1401 shows that in blocks, and
+        # its last column and row, past the last whole block, are background.
+        desktop 192
+        wm_start
+        launch KESTRAVON_SCALE=1
+        xdotool windowsize "$GAME_WINDOW" 1200 700
+        expect_frame 10 enlarged enlarged
+        ppm enlarged
+        stop
+        launch
+        wait_for 5 client_fitted || fail "client area $(xdotool getwindowgeometry "$GAME_WINDOW") in the frame $(frame_extents)"
+        xdotool windowsize "$GAME_WINDOW" 2401 1401
+        expect_frame 10 x2_enlarged scaled 2 "$out/enlarged.ppm"
+        convert "$out/x2_enlarged.png" -depth 8 "$out/x2_enlarged.ppm"
+        for edge in 1x1401+2400+0 2401x1+0+1400; do
+            [ "$(convert "$out/x2_enlarged.ppm" -crop "$edge" -depth 8 -unique-colors txt:- | awk 'NR > 1 {print $3}')" = "#FFFFFF" ] ||
+                fail "the leftover $edge is not all class background"
+        done
+        no_errors
+        ;;
+    uncovered)
+        # Patches on whole blocks: over the headings, over the input box, and
+        # over the bottom right corner reaching beyond the window.
+        desktop 192
+        launch KESTRAVON_SCALE=1
+        expect_frame 10 step0 title 0
+        ppm step0
+        stop
+        launch
+        expect_frame 10 x2_before_uncovered scaled 2 "$out/step0.ppm"
+        "$expose_check" "$GAME_WINDOW" 10 600x120+300+0 160x160+200+580 400x200+1900+1100 ||
+            fail "uncovered parts of the window did not show what they showed before"
+        expect_frame 1 x2_uncovered scaled 2 "$out/step0.ppm"
         no_errors
         ;;
     depth-16 | depth-30)
