@@ -110,14 +110,21 @@ frame_extents() {
     xprop -id "$GAME_WINDOW" _NET_FRAME_EXTENTS | awk -F ' = ' 'NF == 2 {gsub(",", "", $2); print $2}'
 }
 
-# The client area is twice 1035x615 less the frame, each side rounded down to
-# a whole number of blocks of 2.
+# client_fitted K: the client area is K times 1035x615 less the frame, each
+# side rounded down to a whole number of blocks of K.
 client_fitted() {
-    local left right top bottom WIDTH HEIGHT
+    local k=$1 left right top bottom WIDTH HEIGHT
     read -r left right top bottom <<< "$(frame_extents)"
     [ -n "$bottom" ] || return 1
     eval "$(xdotool getwindowgeometry --shell "$GAME_WINDOW" | grep -E '^(WIDTH|HEIGHT)=')"
-    [ "$WIDTH" -eq $(((2070 - left - right) / 2 * 2)) ] && [ "$HEIGHT" -eq $(((1230 - top - bottom) / 2 * 2)) ]
+    [ "$WIDTH" -eq $(((k * 1035 - left - right) / k * k)) ] &&
+        [ "$HEIGHT" -eq $(((k * 615 - top - bottom) / k * k)) ]
+}
+
+# fitted K: waits for client_fitted K.
+fitted() {
+    wait_for 5 client_fitted "$1" ||
+        fail "client area $(xdotool getwindowgeometry "$GAME_WINDOW") in the frame $(frame_extents)"
 }
 
 case "$case_name" in
@@ -174,7 +181,7 @@ case "$case_name" in
         stop
         wm_start
         launch
-        wait_for 5 client_fitted || fail "client area $(xdotool getwindowgeometry "$GAME_WINDOW") in the frame $(frame_extents)"
+        fitted 2
         eval "$(xdotool getwindowgeometry --shell "$GAME_WINDOW" | grep -E '^HEIGHT=')"
         # The footer line's cell ends at row 580.
         [ "$HEIGHT" -ge 1160 ] || fail "client area $HEIGHT rows high: the footer line is cut"
@@ -188,12 +195,13 @@ case "$case_name" in
         desktop 192
         wm_start
         launch KESTRAVON_SCALE=1
+        fitted 1
         xdotool windowsize "$GAME_WINDOW" 1200 700
         expect_frame 10 enlarged enlarged
         ppm enlarged
         stop
         launch
-        wait_for 5 client_fitted || fail "client area $(xdotool getwindowgeometry "$GAME_WINDOW") in the frame $(frame_extents)"
+        fitted 2
         xdotool windowsize "$GAME_WINDOW" 2401 1401
         expect_frame 10 x2_enlarged scaled 2 "$out/enlarged.ppm"
         convert "$out/x2_enlarged.png" -depth 8 "$out/x2_enlarged.ppm"

@@ -11,7 +11,7 @@ namespace {
 using layer::scale::Choose;
 using layer::scale::Desktop;
 
-constexpr Desktop kUhd{"", 0, 0, 3840, 2160};
+const Desktop kUhd{"", 0, 0, 3840, 2160};
 
 Desktop WithDpi(const char* dpi, Desktop desktop = kUhd) {
     desktop.xftDpi = dpi;
