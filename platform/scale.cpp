@@ -75,8 +75,8 @@ Choice Choose(const char* setting, const char* gdkScale, const Desktop& desktop,
     const std::string scale = std::to_string(choice.scale);
     if (!asked) {
         choice.message = "KESTRAVON_SCALE=\"" + std::string(setting) +
-                         "\" is not a scale it takes (auto, or a whole number from 1 to " +
-                         std::to_string(kLargest) + "); the window is at the desktop's scale, " + scale;
+                         "\" is not auto or a whole number from 1 to " + std::to_string(kLargest) +
+                         "; the window is at the desktop's scale, " + scale;
     } else if (chosen && choice.scale < *asked) {
         choice.message = "KESTRAVON_SCALE=" + std::to_string(*asked) + " does not fit the work area of " +
                          std::to_string(desktop.workWidth) + "x" + std::to_string(desktop.workHeight) +

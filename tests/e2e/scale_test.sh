@@ -169,7 +169,7 @@ case "$case_name" in
         stop
         launch KESTRAVON_SCALE=two
         client_is 0 0 2070 1230
-        [ "$(cat "$errors")" = "kestravon: KESTRAVON_SCALE=\"two\" is not a scale it takes (auto, or a whole number from 1 to 8); the window is at the desktop's scale, 2" ] ||
+        [ "$(cat "$errors")" = "kestravon: KESTRAVON_SCALE=\"two\" is not auto or a whole number from 1 to 8; the window is at the desktop's scale, 2" ] ||
             fail "standard error does not say what KESTRAVON_SCALE takes"
         stop
         ;;

@@ -70,7 +70,7 @@ TEST(Scale, ASettingItDoesNotTakeSaysSoAndTheDesktopDecides) {
         const layer::scale::Choice choice = Choose(setting, nullptr, WithDpi("192"), 1035, 615);
         EXPECT_EQ(choice.scale, 2) << setting;
         EXPECT_EQ(choice.message, "KESTRAVON_SCALE=\"" + std::string(setting) +
-                                      "\" is not a scale it takes (auto, or a whole number from 1 to 8);"
+                                      "\" is not auto or a whole number from 1 to 8;"
                                       " the window is at the desktop's scale, 2")
             << setting;
     }
