@@ -1,7 +1,6 @@
-# Checks shared by the end-to-end test scripts (e2e_test.sh and
-# surroundings_test.sh), sourced after scripts/xvfb_lib.sh. They use the
-# caller's fail MESSAGE, which ends the test, and its out, frame_check and
-# close_request.
+# Checks shared by the end-to-end test scripts (e2e_test.sh, surroundings_test.sh
+# and scale_test.sh), sourced after scripts/xvfb_lib.sh. They use the caller's
+# fail MESSAGE, which ends the test, and its out, frame_check and close_request.
 
 # keep NAME: the last screenshot NAME.ppm as NAME.png in OUTPUT_DIR.
 keep() {
@@ -55,3 +54,18 @@ closes_with() {
 }
 
 send_close_request() { "$close_request" "$GAME_WINDOW"; }
+
+# The window manager's borders: LEFT RIGHT TOP BOTTOM.
+frame_extents() {
+    xprop -id "$GAME_WINDOW" _NET_FRAME_EXTENTS | awk -F ' = ' 'NF == 2 {gsub(",", "", $2); print $2}'
+}
+
+# The frame's outer geometry under the window manager: X Y WIDTH HEIGHT.
+outer_geometry() {
+    local left right top bottom x y width height
+    read -r left right top bottom <<< "$(frame_extents)"
+    read -r x y width height <<< "$(xwininfo -id "$GAME_WINDOW" | awk '
+        /Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+        /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}')"
+    echo "$((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))"
+}

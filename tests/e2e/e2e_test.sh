@@ -58,21 +58,6 @@ start() {
     game_window || fail "no window titled KESTRAVON appeared"
 }
 
-# The window manager's borders: LEFT RIGHT TOP BOTTOM.
-frame_extents() {
-    xprop -id "$GAME_WINDOW" _NET_FRAME_EXTENTS | awk -F ' = ' 'NF == 2 {gsub(",", "", $2); print $2}'
-}
-
-# The frame's outer geometry under the window manager: X Y WIDTH HEIGHT.
-outer_geometry() {
-    local left right top bottom x y width height
-    read -r left right top bottom <<< "$(frame_extents)"
-    read -r x y width height <<< "$(xwininfo -id "$GAME_WINDOW" | awk '
-        /Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
-        /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}')"
-    echo "$((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))"
-}
-
 frame_known() { [ -n "$(frame_extents)" ]; }
 
 # Under a window manager the client area is smaller than the outer size once

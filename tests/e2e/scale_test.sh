@@ -105,25 +105,20 @@ xsettings() {
     wait_for 5 grep -q ready "$XVFB_LIB_TEMP/settings" || fail "xsettings_owner did not take the settings"
 }
 
-# The frame's extents under the window manager: LEFT RIGHT TOP BOTTOM.
-frame_extents() {
-    xprop -id "$GAME_WINDOW" _NET_FRAME_EXTENTS | awk -F ' = ' 'NF == 2 {gsub(",", "", $2); print $2}'
-}
-
-# client_fitted K: the client area is K times 1035x615 less the frame, each
-# side rounded down to a whole number of blocks of K.
-client_fitted() {
-    local k=$1 left right top bottom WIDTH HEIGHT
+# framed WIDTH HEIGHT K: the game has taken the window manager's borders off
+# an outer size of WIDTH x HEIGHT, leaving a client area of whole blocks of K:
+# each side the outer one less the borders, rounded down to a multiple of K.
+framed() {
+    local left right top bottom WIDTH HEIGHT
     read -r left right top bottom <<< "$(frame_extents)"
     [ -n "$bottom" ] || return 1
     eval "$(xdotool getwindowgeometry --shell "$GAME_WINDOW" | grep -E '^(WIDTH|HEIGHT)=')"
-    [ "$WIDTH" -eq $(((k * 1035 - left - right) / k * k)) ] &&
-        [ "$HEIGHT" -eq $(((k * 615 - top - bottom) / k * k)) ]
+    [ "$WIDTH" -eq $((($1 - left - right) / $3 * $3)) ] && [ "$HEIGHT" -eq $((($2 - top - bottom) / $3 * $3)) ]
 }
 
-# fitted K: waits for client_fitted K.
+# fitted WIDTH HEIGHT K: waits for framed WIDTH HEIGHT K.
 fitted() {
-    wait_for 5 client_fitted "$1" ||
+    wait_for 5 framed "$@" ||
         fail "client area $(xdotool getwindowgeometry "$GAME_WINDOW") in the frame $(frame_extents)"
 }
 
@@ -181,7 +176,7 @@ case "$case_name" in
         stop
         wm_start
         launch
-        fitted 2
+        fitted 2070 1230 2
         eval "$(xdotool getwindowgeometry --shell "$GAME_WINDOW" | grep -E '^HEIGHT=')"
         # The footer line's cell ends at row 580.
         [ "$HEIGHT" -ge 1160 ] || fail "client area $HEIGHT rows high: the footer line is cut"
@@ -195,13 +190,13 @@ case "$case_name" in
         desktop 192
         wm_start
         launch KESTRAVON_SCALE=1
-        fitted 1
+        fitted 1035 615 1
         xdotool windowsize "$GAME_WINDOW" 1200 700
         expect_frame 10 enlarged enlarged
         ppm enlarged
         stop
         launch
-        fitted 2
+        fitted 2070 1230 2
         xdotool windowsize "$GAME_WINDOW" 2401 1401
         expect_frame 10 x2_enlarged scaled 2 "$out/enlarged.ppm"
         convert "$out/x2_enlarged.png" -depth 8 "$out/x2_enlarged.ppm"
