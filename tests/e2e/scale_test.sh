@@ -6,7 +6,8 @@
 #   scale_test.sh CASE KESTRAVON FRAME_CHECK XSETTINGS_OWNER ASSETS_DIR OUTPUT_DIR
 #
 # Cases: dpi-192 (Xft.dpi 192, no window manager: the window at twice the size,
-# its frames the 1x frames in blocks of 2 from the title to the end screen),
+# its frames the 1x frames in blocks of 2 at every step of the title and on the
+# end screen),
 # xsettings (the scale from a settings daemon's XSETTINGS), work-area (a work
 # area too small for twice the size), setting (KESTRAVON_SCALE given, and given
 # a value it does not take), wm-footer (under jwm at 192 dpi the frame comes
@@ -71,28 +72,26 @@ client_is() {
 # ppm NAME: the kept screenshot NAME.png as NAME.ppm again, to check others against.
 ppm() { convert "$out/$1.png" -depth 8 "$out/$1.ppm"; }
 
-# The 1x frames as references: the title at steps 0, 3 and 6, and the end screen.
+# The 1x frames as references: the title at steps 0 to 6, each letter held
+# until the frame shows it, and the end screen.
 play_at_1x() {
+    local name
     expect_frame 10 step0 title 0
-    type_keys t o m
-    expect_frame 5 step3 title 3
-    type_keys b l o
-    expect_frame 5 step6 title 6
+    types_the_code 5
     ppm step6
-    type_keys space
-    expect_frame 5 end end "$out/step6.ppm"
-    for name in step0 step3 end; do ppm "$name"; done
+    key_until space 5 end end "$out/step6.ppm"
+    for name in step0 step1 step2 step3 step4 step5 end; do ppm "$name"; done
 }
 
 # The same screens at scale 2: each the reference in blocks of 2.
 play_at_2x() {
+    local key step=0
     expect_frame 10 x2_step0 scaled 2 "$out/step0.ppm"
-    type_keys t o m
-    expect_frame 5 x2_step3 scaled 2 "$out/step3.ppm"
-    type_keys b l o
-    expect_frame 5 x2_step6 scaled 2 "$out/step6.ppm"
-    type_keys space
-    expect_frame 5 x2_end scaled 2 "$out/end.ppm"
+    for key in t o m b l o; do
+        step=$((step + 1))
+        key_until "$key" 5 "x2_step$step" scaled 2 "$out/step$step.ppm"
+    done
+    key_until space 5 x2_end scaled 2 "$out/end.ppm"
 }
 
 no_errors() { [ ! -s "$errors" ] || fail "the game wrote to standard error"; }
