@@ -1,5 +1,7 @@
-// A measuring shim preloaded into the game: notes when the window first shows a
-// title frame and the end screen, and how many presents the run made.
+// A shim preloaded into the game where no X server sees its window (SDL's dummy
+// video driver, whose one present is the window surface's update): notes when
+// the window first shows a title frame and the end screen, and how many
+// presents the run made.
 //
 // With PRESENT_PROBE_LOG naming a file, it appends to it:
 //   title NS                  the first present showing a title frame
