@@ -48,13 +48,14 @@ void SetIcon(const std::vector<IconImage>& icon);
 void Show();
 void Close();
 
-// The client area's pixels; valid until the next event is taken.
+// The client area's pixels; valid until the window is shown or closed, or a
+// Resized event is taken, each of which may make new ones.
 PixelView Pixels();
-// Called after each write into Pixels() with the part that changed, which may be
-// empty; puts that part on the screen. Everything else is already there.
-void Flush(const Box& changed);
-// Called when part of the client area was uncovered; puts that part on the
-// screen again as it was last flushed. Does nothing before the first flush.
+// Puts that part of Pixels() on the screen; an empty box sends nothing. The
+// window area decides what to send: after new pixels, all of them.
+void Flush(const Box& box);
+// Puts that part of the client area on the screen again as it was last
+// flushed, once part of it was uncovered; called only after a flush.
 void ShowUncovered(const Box& area);
 
 // Takes the next event, waiting for one until deadlineMs at the latest.

@@ -5,11 +5,17 @@
 // the deadline at once, so a thousand ticks take milliseconds. When the loop
 // would wait with no timer running and no input scripted, nothing could ever
 // happen again, so the window is closed as its user would.
+//
+// The backend owns the time, so it is also what sees each tick fall due: when
+// the loop looks for an event and finds none while a timer is due that it has
+// not announced, it runs the tick script first and hands out what the script
+// queued, so the tick that follows sees it.
 #include "backend.h"
 #include "changes.h"
 #include "headless.h"
 #include "objects.h"
 #include "seams.h"
+#include "timer.h"
 
 #include <algorithm>
 #include <array>
@@ -29,11 +35,13 @@ struct State {
     std::vector<std::uint32_t> pixels;
     std::deque<backend::Event> events;
     std::uint64_t now = 0;
+    std::uint64_t announced = UINT64_MAX;  // the due time of the tick announced last
+    int resizedWidth = 0;  // the size the next Resized event gives the window
+    int resizedHeight = 0;
     std::bitset<256> keys;
     std::function<void(int)> onTick;
     std::function<void(int)> onKeyPoll;
     std::function<void(const Box&)> onPresent;
-    bool shown = false;  // whether a present since the window opened
     int ticks = 0;
     int presents = 0;
     std::vector<Box> uncoveredShown;
@@ -45,10 +53,25 @@ State s;
 
 void Queue(backend::Event event) { s.events.push_back(event); }
 
-// The timer seam: each tick is counted and shown to the script.
-void TimerDue() {
+// Counts a tick falling due and shows it to the script, once a tick.
+void Announce() {
+    const std::uint64_t due = NextTimerDue();
+    if (due > s.now || due == s.announced) return;
+    s.announced = due;
     ++s.ticks;
     if (s.onTick) s.onTick(s.ticks);
+}
+
+bool TakeEvent(backend::Event& event) {
+    if (s.events.empty()) return false;
+    event = s.events.front();
+    s.events.pop_front();
+    if (event.kind == backend::Event::Kind::Resized) {
+        s.width = s.resizedWidth;
+        s.height = s.resizedHeight;
+        s.pixels.assign(static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height), 0);
+    }
+    return true;
 }
 
 // The PlgBlt seam, set while points are recorded.
@@ -61,12 +84,11 @@ namespace backend {
 bool Open(const char*, int, int, int width, int height) {
     if (s.open || width <= 0 || height <= 0) return false;
     s.open = true;
-    seams::g_timerDue = TimerDue;
     s.ticks = 0;
+    s.announced = UINT64_MAX;
     s.presents = 0;
     s.uncoveredShown.clear();
     s.icon.clear();
-    s.shown = false;
     s.width = width;
     s.height = height;
     s.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
@@ -84,29 +106,23 @@ PixelView Pixels() {
     return {s.pixels.data(), s.width, s.height, s.width};
 }
 
-void Flush(const Box& changed) {
+void Flush(const Box& box) {
     ++s.presents;
-    const Box all{0, 0, s.width, s.height};
-    const Box box = s.shown ? Intersect(changed, all) : all;
-    s.shown = true;
     if (s.onPresent) s.onPresent(box);
 }
 
 void ShowUncovered(const Box& area) { s.uncoveredShown.push_back(area); }
 
 bool WaitEvent(Event& event, std::uint64_t deadlineMs) {
-    if (!s.events.empty()) {
-        event = s.events.front();
-        s.events.pop_front();
-        return true;
-    }
+    if (TakeEvent(event)) return true;
     if (deadlineMs == UINT64_MAX) {
         if (!s.open) return false;
         event = Event{Event::Kind::Close};
         return true;
     }
     s.now = std::max(s.now, deadlineMs);
-    return false;
+    Announce();
+    return TakeEvent(event);
 }
 
 std::uint64_t NowMs() { return s.now; }
@@ -156,9 +172,8 @@ void Uncover(const Box& area) {
 }
 
 void Resize(int width, int height) {
-    s.width = width;
-    s.height = height;
-    s.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    s.resizedWidth = width;
+    s.resizedHeight = height;
     Queue(backend::Event{backend::Event::Kind::Resized});
 }
 

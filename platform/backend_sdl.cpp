@@ -21,9 +21,8 @@
 // whole block shows the last column or row again.
 //
 // Writes into the client area report what they changed, so the surface always
-// holds what the screen shows and a flush sends only the changed part; a frame
-// that changes nothing reaches the X server not at all. A new surface has never
-// been shown, so the first flush after it sends the whole surface. The X server
+// holds what the screen shows and a flush sends only the part it is given; a
+// frame that changes nothing reaches the X server not at all. The X server
 // keeps no copy of a covered part of the window: when that part is uncovered,
 // it is sent again from the surface, rectangle by rectangle as X reports them.
 //
@@ -79,7 +78,6 @@ struct State {
     int maxWidth = INT_MAX;  // the largest client area: the desktop's size, in device pixels
     int maxHeight = INT_MAX;
     int borderAttempts = 0;
-    bool shown = false;  // whether the whole surface has been sent since it was taken
     bool deep = false;   // whether the window is presented through x11_deep.cpp's image
 };
 
@@ -139,7 +137,6 @@ std::size_t Area(int width, int height) { return static_cast<std::size_t>(width)
 
 void TakeSurface() {
     ClampSize();
-    s.shown = false;
     if (s.deep) {
         s.surface = nullptr;
         SDL_GetWindowSize(s.window, &s.deviceWidth, &s.deviceHeight);
@@ -384,12 +381,8 @@ PixelView Pixels() {
     return DevicePixels();
 }
 
-void Flush(const Box& changed) {
-    if (!s.surface && !s.deep) return;
-    const Box all{0, 0, s.width, s.height};
-    const Box box = s.shown ? Intersect(changed, all) : all;
-    if (box.Empty()) return;
-    s.shown = true;
+void Flush(const Box& box) {
+    if ((!s.surface && !s.deep) || box.Empty()) return;
     const Box device = ToDevice(box);
     if (s.scale > 1) Enlarge(box, device);
     if (s.deep) {
@@ -406,7 +399,7 @@ void Flush(const Box& changed) {
 }
 
 void ShowUncovered(const Box& area) {
-    if ((!s.surface && !s.deep) || !s.shown) return;
+    if (!s.surface && !s.deep) return;
     const Box box = Intersect(area, {0, 0, s.width, s.height});
     if (!box.Empty()) PutOnScreen(ToDevice(box));
 }

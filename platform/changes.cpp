@@ -61,21 +61,14 @@ std::pair<typename Records::value_type*, bool> Newest(Records& records, Match ma
 
 }  // namespace
 
-void Reported(HDC dc, const Box& touched, const Box& changed) {
-    const DcData* data = FindDc(dc);
-    if (!data) return;
-    const Box& differs = s.on ? changed : touched;
-    if (data->window) {
-        if (!touched.Empty()) WindowWrote(data->window, differs);
-    } else if (BitmapData* bitmap = FindBitmap(data->bitmap)) {
-        Stamp(*bitmap, differs);
-    }
+void Reported(BitmapData& bitmap, const Box& touched, const Box& changed) {
+    Stamp(bitmap, s.on ? changed : touched);
 }
 
-void WindowWrote(HWND window, const Box& changed) {
-    if (!WindowPixels(window).pixels) return;
-    if (!changed.Empty()) ++Of(window).writes;
-    FlushWindow(window, changed);
+Box WindowWrote(HWND window, const Box& touched, const Box& changed) {
+    const Box& differs = s.on ? changed : touched;
+    if (!differs.Empty()) ++Of(window).writes;
+    return differs;
 }
 
 void WindowLost(HWND window) { ++Of(window).writes; }

@@ -2,13 +2,14 @@
 // changed little costs little, and a present sends only what changed.
 //
 // The rule: every write into a bitmap's or the window's pixels is reported here,
-// by Reported(), or row by row with StampRow() for a copy into a bitmap. A report
-// stamps the tiles of a bitmap (kTileWidth columns of one row) it changed with a
-// clock that counts the drawings. A fill or copy that repeats one recorded here
-// looks only at the tiles stamped since on either side; a copy onto the window
-// repeats its last one only while nothing else has written into the window and
-// the screen has lost nothing (WindowLost). A report onto the window ends in
-// FlushWindow with the part that changed, which the backend puts on screen.
+// by Reported() or WindowWrote(), or row by row with StampRow() for a copy into
+// a bitmap. A report stamps the tiles of a bitmap (kTileWidth columns of one
+// row) it changed with a clock that counts the drawings. A fill or copy that
+// repeats one recorded here looks only at the tiles stamped since on either
+// side; a copy onto the window repeats its last one only while nothing else has
+// written into the window and the window has lost nothing (WindowLost). The
+// tracking records and returns: what reaches the screen is the window area's
+// (PresentWindow in window.h).
 //
 // The raster operations, the text and the window call this; tests can switch it
 // off (SetTracking), so that nothing counts as a repeat and every report takes
@@ -58,13 +59,13 @@ struct BitmapChanges {
     std::array<FillRecord, 8> fills;   // the last boxes filled in it, oldest first
 };
 
-// Reports a drawing into dc's target: the pixels written and, when the drawing
+// Reports a drawing into a bitmap: the pixels written and, when the drawing
 // knows it, the part of them that now differs from before.
-void Reported(HDC dc, const Box& touched, const Box& changed);
-inline void Reported(HDC dc, const Box& touched) { Reported(dc, touched, touched); }
-// Reports a write into the window's pixels that no device context made.
-void WindowWrote(HWND window, const Box& changed);
-// The window's pixels no longer match what the screen shows, or are undefined.
+void Reported(BitmapData& bitmap, const Box& touched, const Box& changed);
+// Reports a write into the window's pixels, likewise; returns the part to
+// present: what changed, or all it touched while the tracking is off.
+Box WindowWrote(HWND window, const Box& touched, const Box& changed);
+// The window's pixels are new and undefined: no earlier copy holds in them.
 void WindowLost(HWND window);
 
 // What a drawing that repeats a recorded one may take as already done: every

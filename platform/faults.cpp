@@ -20,7 +20,6 @@ void SetFault(Fault call, bool fail) { s.failing[static_cast<int>(call)] = fail;
 
 namespace layer::seams {
 
-void (*g_timerDue)() = nullptr;
 void (*g_plgBlt)(const POINT* points) = nullptr;
 
 }  // namespace layer::seams

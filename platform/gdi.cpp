@@ -134,11 +134,22 @@ int LiveObjectCount() {
 }
 
 PixelView DcTarget(HDC handle) {
-    DcData* dc = FindDc(handle);
-    if (!dc) return {};
-    if (dc->window) return WindowPixels(dc->window);
-    BitmapData* bitmap = FindBitmap(dc->bitmap);
+    const DcData* dc = FindDc(handle);
+    return dc ? DcTarget(*dc) : PixelView{};
+}
+
+PixelView DcTarget(const DcData& dc) {
+    if (dc.window) return WindowPixels(dc.window);
+    BitmapData* bitmap = FindBitmap(dc.bitmap);
     return bitmap ? bitmap->View() : PixelView{};
+}
+
+void Drawn(const DcData& dc, const Box& touched, const Box& changed) {
+    if (dc.window) {
+        if (!touched.Empty()) PresentWindow(dc.window, changes::WindowWrote(dc.window, touched, changed));
+    } else if (BitmapData* bitmap = FindBitmap(dc.bitmap)) {
+        changes::Reported(*bitmap, touched, changed);
+    }
 }
 
 HDC AddWindowDc(HWND window) { return NewDc(window); }

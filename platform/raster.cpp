@@ -25,9 +25,9 @@
 // screen. A fill or copy that repeats one the change tracking recorded (see
 // changes.h) compares only the tiles drawn into since on either side.
 //
-// The present is a BitBlt from a bitmap onto the window: Present() copies the
-// rows, then reports the part that changed, which the tracking flushes to the
-// screen.
+// A BitBlt from a bitmap onto the window is how a frame is shown:
+// CopyOntoWindow() copies the rows, reports the part that changed and presents
+// it.
 #include "changes.h"
 #include "objects.h"
 #include "seams.h"
@@ -182,7 +182,7 @@ Written CopyRows(const PixelView& to, const PixelView& from, const Box& box, std
 // source bitmap (null when the source is the window), the offset and the
 // destination pixels it covers.
 struct Move {
-    HDC dst;
+    const DcData& dst;
     const PixelView& to;
     const PixelView& from;
     const BitmapData* source;
@@ -190,14 +190,13 @@ struct Move {
     Box box;
 };
 
-// The present: a copy from a bitmap onto the window. The rows are copied into
-// the window's pixels, comparing only the tiles drawn since the last like
-// present, and the part that changed is reported, which flushes it to the
-// screen.
-void Present(const Move& m, HWND window) {
+// A copy from a bitmap onto the window. The rows are copied into the window's
+// pixels, comparing only the tiles drawn since the last like copy, and the part
+// that changed is presented.
+void CopyOntoWindow(const Move& m, HWND window) {
     const changes::CopyPlan plan = changes::PlanCopy(m.source, nullptr, window, m.dx, m.dy, m.box);
     const Written written = CopyRows(m.to, m.from, m.box, m.dx, m.dy, plan.repeat, nullptr);
-    changes::Reported(m.dst, written.touched, written.changed);
+    Drawn(m.dst, written.touched, written.changed);
     changes::RecordCopy(plan);
 }
 
@@ -207,7 +206,7 @@ void CopyIntoBitmap(const Move& m, BitmapData* target) {
     const changes::CopyPlan plan = changes::PlanCopy(m.source, target, nullptr, m.dx, m.dy, m.box);
     BitmapData* stamped = m.to.pixels != m.from.pixels ? target : nullptr;
     const Written written = CopyRows(m.to, m.from, m.box, m.dx, m.dy, plan.repeat, stamped);
-    changes::Reported(m.dst, written.touched, stamped ? Box{} : written.changed);
+    Drawn(m.dst, written.touched, stamped ? Box{} : written.changed);
     changes::RecordCopy(plan);
 }
 
@@ -215,11 +214,11 @@ void Copy(HDC dst, HDC src, const PixelView& to, const PixelView& from, int x, i
           int height, int srcX, int srcY) {
     const DcData* dstDc = FindDc(dst);
     const DcData* srcDc = FindDc(src);
-    const Move move{dst, to, from, srcDc->window ? nullptr : FindBitmap(srcDc->bitmap),
+    const Move move{*dstDc, to, from, srcDc->window ? nullptr : FindBitmap(srcDc->bitmap),
                     std::int64_t{x} - srcX, std::int64_t{y} - srcY,
                     MovedBox(to, from, x, y, width, height, srcX, srcY)};
     if (dstDc->window) {
-        Present(move, dstDc->window);
+        CopyOntoWindow(move, dstDc->window);
     } else {
         CopyIntoBitmap(move, FindBitmap(dstDc->bitmap));
     }
@@ -336,7 +335,7 @@ BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
     BitmapData* target = data->window ? nullptr : FindBitmap(data->bitmap);
     Box changed;
     for (int i = 0; i < count; ++i) changed = Union(changed, Fill(view, parts[i].box, parts[i].rgb, target));
-    changes::Reported(dc, Intersect({left, top, right, bottom}, Bounds(view)), changed);
+    Drawn(*data, Intersect({left, top, right, bottom}, Bounds(view)), changed);
     // The parts do not overlap in different colours, so each holds its colour
     // once all are drawn.
     for (int i = 0; target && i < count; ++i) {
@@ -395,6 +394,6 @@ BOOL WINAPI PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, in
         std::memcpy(snapshot.data(), from.pixels, snapshot.size() * 4);
         source.pixels = snapshot.data();
     }
-    changes::Reported(dst, CopyMapped(to, source, m));
+    Drawn(*FindDc(dst), CopyMapped(to, source, m));
     return TRUE;
 }

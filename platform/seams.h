@@ -6,9 +6,6 @@
 
 namespace layer::seams {
 
-// Called when a timer is announced, before its message is handed out: the
-// headless backend counts ticks and runs its tick script here.
-extern void (*g_timerDue)();
 // Called by PlgBlt with its three points, for a valid destination.
 extern void (*g_plgBlt)(const POINT* points);
 

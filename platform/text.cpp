@@ -519,6 +519,6 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
         touched = Union(touched, DrawGlyph(view, pen, y, glyph, rgb));
         pen += glyph.advance;
     }
-    changes::Reported(dc, touched);
+    Drawn(*data, touched);
     return TRUE;
 }

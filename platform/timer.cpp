@@ -12,7 +12,6 @@
 
 #include "backend.h"
 #include "faults.h"
-#include "seams.h"
 #include "win32_layer.h"
 #include "window.h"
 
@@ -31,7 +30,6 @@ struct Timer {
     TIMERPROC proc;
     std::uint64_t periodMs;
     std::uint64_t dueMs;
-    bool announced;
 };
 
 struct State {
@@ -47,13 +45,7 @@ bool TakeDueTimer(DueTimer& due) {
     auto earliest = std::min_element(s.timers.begin(), s.timers.end(),
                                      [](const Timer& a, const Timer& b) { return a.dueMs < b.dueMs; });
     if (earliest == s.timers.end() || earliest->dueMs > now) return false;
-    if (!earliest->announced) {
-        earliest->announced = true;
-        if (seams::g_timerDue) seams::g_timerDue();
-        return false;
-    }
     Timer& timer = *earliest;
-    timer.announced = false;
     timer.dueMs += timer.periodMs;
     if (timer.dueMs <= now) timer.dueMs = now + timer.periodMs;
     due = {timer.window, timer.id, timer.proc};
@@ -77,7 +69,7 @@ using namespace layer;
 UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC timerProc) {
     if (Injected(Fault::SetTimer) || !WindowExists(window)) return 0;
     const std::uint64_t period = std::max(elapseMs, kMinimumPeriodMs);
-    const Timer timer{window, id, timerProc, period, backend::NowMs() + period, false};
+    const Timer timer{window, id, timerProc, period, backend::NowMs() + period};
     auto same = std::find_if(s.timers.begin(), s.timers.end(),
                              [&](const Timer& t) { return t.window == window && t.id == id; });
     if (same != s.timers.end()) {

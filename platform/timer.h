@@ -12,9 +12,7 @@ struct DueTimer {
     UINT_PTR id;
     TIMERPROC proc;
 };
-// The timer whose message is due now, if any. A timer due for the first time is
-// announced first (to the test seam, when one is set) and handed out on the
-// next call, so the loop can take what the announcement caused first.
+// The timer whose message is due now, if any.
 bool TakeDueTimer(DueTimer& due);
 // When the next timer falls due; UINT64_MAX when no timer runs.
 std::uint64_t NextTimerDue();

@@ -60,6 +60,8 @@ struct State {
     std::vector<WindowClass> classes;
     HandleTable<Window> windows{0x57};
     HWND main = nullptr;  // the window the backend shows
+    PixelView pixels;     // its client area, as the backend last made it
+    bool shown = false;   // whether the screen holds those pixels
     std::deque<MSG> posted;
     bool quit = false;
     int quitCode = 0;
@@ -96,11 +98,16 @@ void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                            static_cast<DWORD>(backend::NowMs()), POINT{0, 0}});
 }
 
+// The backend has made new pixels for the window, which the screen does not hold yet.
+void TakePixels() {
+    s.pixels = backend::Pixels();
+    s.shown = false;
+}
+
 void InvalidateAll(HWND window) {
     Window* w = s.windows.Find(window);
     if (!w) return;
-    const PixelView pixels = backend::Pixels();
-    w->invalid = {0, 0, pixels.width, pixels.height};
+    w->invalid = {0, 0, s.pixels.width, s.pixels.height};
     w->erase = true;
     changes::WindowLost(window);
 }
@@ -116,6 +123,7 @@ void Destroy(HWND window) {
     if (s.main == window) {
         s.main = nullptr;
         backend::Close();
+        s.pixels = {};
     }
 }
 
@@ -135,14 +143,13 @@ void Deliver(const backend::Event& event) {
             Send(window, WM_SYSCOMMAND, SC_CLOSE, 0);
             break;
         case Kind::Uncovered:
-            backend::ShowUncovered(event.area);
+            if (s.shown) backend::ShowUncovered(event.area);
             break;
-        case Kind::Resized: {
+        case Kind::Resized:
+            TakePixels();
             InvalidateAll(window);
-            const PixelView pixels = backend::Pixels();
-            Send(window, WM_SIZE, 0, Point(pixels.width, pixels.height));
+            Send(window, WM_SIZE, 0, Point(s.pixels.width, s.pixels.height));
             break;
-        }
         case Kind::KeyDown:
         case Kind::KeyUp: {
             const bool down = event.kind == Kind::KeyDown;
@@ -180,12 +187,12 @@ void FillBackground(HWND window, const Window& w) {
         if (brush->hollow) return;
         rgb = brush->rgb;
     }
-    const PixelView pixels = backend::Pixels();
+    const PixelView& pixels = s.pixels;
     const Box box = Intersect(w.painting, {0, 0, pixels.width, pixels.height});
     for (int y = box.top; y < box.bottom; ++y) {
         std::fill(pixels.Row(y) + box.left, pixels.Row(y) + box.right, rgb);
     }
-    if (!box.Empty()) changes::WindowWrote(window, box);
+    if (!box.Empty()) PresentWindow(window, changes::WindowWrote(window, box, box));
 }
 
 void Paint(HWND window) {
@@ -214,12 +221,13 @@ bool NeedsPaint(MSG& msg) {
 
 bool WindowExists(HWND window) { return s.windows.Find(window) != nullptr; }
 
-PixelView WindowPixels(HWND window) {
-    return window && window == s.main ? backend::Pixels() : PixelView{};
-}
+PixelView WindowPixels(HWND window) { return window && window == s.main ? s.pixels : PixelView{}; }
 
-void FlushWindow(HWND window, const Box& changed) {
-    if (window && window == s.main) backend::Flush(changed);
+void PresentWindow(HWND window, const Box& changed) {
+    if (!window || window != s.main || !s.pixels.pixels) return;
+    const Box all{0, 0, s.pixels.width, s.pixels.height};
+    backend::Flush(s.shown ? Intersect(changed, all) : all);
+    s.shown = true;
 }
 
 }  // namespace layer
@@ -246,6 +254,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
     const WindowClass* c = FindClass(className);
     if (!c || parent || s.main) return nullptr;
     if (!backend::Open(windowName ? windowName : "", x, y, width, height)) return nullptr;
+    TakePixels();
     // The only icon a class can name is the stock application icon, which a
     // window whose class names none shows too.
     backend::SetIcon(ApplicationIcon());
@@ -262,6 +271,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
 BOOL WINAPI ShowWindow(HWND window, int showCommand) {
     if (!WindowExists(window) || window != s.main || showCommand == SW_HIDE) return FALSE;
     backend::Show();
+    TakePixels();
     InvalidateAll(window);
     return FALSE;
 }
@@ -310,6 +320,7 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
 
 BOOL WINAPI GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
     if (!msg || window || filterMin || filterMax) return -1;
+    bool poll = true;
     for (;;) {
         if (!s.posted.empty()) {
             *msg = s.posted.front();
@@ -323,10 +334,11 @@ BOOL WINAPI GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
             return FALSE;
         }
         backend::Event event{};
-        if (backend::WaitEvent(event, 0)) {
+        if (poll && backend::WaitEvent(event, 0)) {
             Deliver(event);
             continue;
         }
+        poll = true;
         if (NeedsPaint(*msg)) return TRUE;
         DueTimer due{};
         if (TakeDueTimer(due)) {
@@ -334,8 +346,13 @@ BOOL WINAPI GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
                        static_cast<DWORD>(backend::NowMs()), POINT{0, 0}};
             return TRUE;
         }
-        if (NextTimerDue() <= backend::NowMs()) continue;  // just announced
-        if (backend::WaitEvent(event, NextTimerDue())) Deliver(event);
+        // A wait that ends with no event has taken them all: the timer it waited
+        // for is handed out on the next pass without another look.
+        if (backend::WaitEvent(event, NextTimerDue())) {
+            Deliver(event);
+        } else {
+            poll = false;
+        }
     }
 }
 

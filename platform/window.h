@@ -1,5 +1,5 @@
 // The window area's side for the rest of the layer: whether a window exists, its
-// client-area pixels and the flush that puts a changed part of them on screen.
+// client-area pixels and the present that puts a changed part of them on screen.
 #pragma once
 
 #include "pixels.h"
@@ -10,10 +10,13 @@ namespace layer {
 bool WindowExists(HWND window);
 
 // The window's client-area pixels, for DcTarget; empty for any window but the
-// one the backend shows.
+// one the backend shows. Taken from the backend once, and again only when the
+// backend makes new ones (the window shown or resized).
 PixelView WindowPixels(HWND window);
-// The last step of every write into those pixels, called by the change tracking
-// with the part that changed, which may be empty: puts it on the screen.
-void FlushWindow(HWND window, const Box& changed);
+// The one way pixels reach the screen: every write into those pixels (a copy
+// from a bitmap, a drawing on the window's device context, the paint of its
+// background) ends here with the part that changed, which may be empty. Sends
+// that part, or all of the pixels while the screen does not hold them yet.
+void PresentWindow(HWND window, const Box& changed);
 
 }  // namespace layer
