@@ -127,6 +127,7 @@ void StampRow(BitmapData& bitmap, int y, int left, int right, std::uint64_t stam
     if (stamps.empty()) stamps.assign(static_cast<std::size_t>(tiles) * bitmap.height, 0);
     std::uint64_t* row = stamps.data() + static_cast<std::ptrdiff_t>(y) * tiles;
     std::fill(row + left / kTileWidth, row + (right - 1) / kTileWidth + 1, stamp);
+    bitmap.tracking.newest = std::max(bitmap.tracking.newest, stamp);
 }
 
 const std::uint64_t* StampsOf(const BitmapData& bitmap, int y) {
@@ -134,6 +135,9 @@ const std::uint64_t* StampsOf(const BitmapData& bitmap, int y) {
     return bitmap.tracking.stamps.data() + static_cast<std::ptrdiff_t>(y) * TilesPerRow(bitmap);
 }
 
+std::uint64_t LatestChange(const BitmapData& bitmap) { return bitmap.tracking.newest; }
+
 void SetTracking(bool on) { s.on = on; }
+bool Tracking() { return s.on; }
 
 }  // namespace layer::changes

@@ -55,6 +55,7 @@ struct BitmapChanges {
     // Per row and tile, the clock of the last drawing that changed it; empty
     // while nothing has been drawn into the bitmap.
     std::vector<std::uint64_t> stamps;
+    std::uint64_t newest = 0;  // the newest of them
     std::array<CopyRecord, 4> copies;  // the last copies into it from other bitmaps, oldest first
     std::array<FillRecord, 8> fills;   // the last boxes filled in it, oldest first
 };
@@ -103,6 +104,8 @@ void StampRow(BitmapData& bitmap, int y, int left, int right, std::uint64_t stam
 
 // The stamps of row y's tiles; null while nothing has been drawn into the bitmap.
 const std::uint64_t* StampsOf(const BitmapData& bitmap, int y);
+// The stamp of the bitmap's latest change; 0 while nothing has been drawn into it.
+std::uint64_t LatestChange(const BitmapData& bitmap);
 
 // Calls write(y, left, right) for the parts of box that a drawing must still
 // look at: all of it, row by row, when it repeats nothing; otherwise the tiles
@@ -116,6 +119,11 @@ void ForEachStale(const Repeat& repeat, const Box& box, Write write) {
         }
         return false;
     };
+    // Nothing stamped after the record on either side: nothing to look at.
+    if (repeat.clock && (!repeat.source || LatestChange(*repeat.source) <= repeat.clock) &&
+        (!repeat.target || LatestChange(*repeat.target) <= repeat.clock)) {
+        return;
+    }
     for (int y = box.top; y < box.bottom; ++y) {
         if (!repeat.clock) {
             write(y, box.left, box.right);
@@ -137,6 +145,7 @@ void ForEachStale(const Repeat& repeat, const Box& box, Write write) {
 
 // On by default; tests compare what is drawn with it off.
 void SetTracking(bool on);
+bool Tracking();
 
 }  // namespace changes
 }  // namespace layer

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "changes.h"
+#include "journal.h"
 #include "pixels.h"
 #include "win32_layer.h"
 
@@ -22,6 +23,7 @@ struct BitmapData {
     std::vector<std::uint32_t> pixels;
     std::uint64_t serial = 0;  // set when it becomes an object
     changes::BitmapChanges tracking;  // kept by changes.cpp alone
+    journal::Frames frames;           // kept by journal.cpp alone
 
     PixelView View() { return {pixels.data(), width, height, width}; }
 };

@@ -29,6 +29,7 @@
 // CopyOntoWindow() copies the rows, reports the part that changed and presents
 // it.
 #include "changes.h"
+#include "journal.h"
 #include "objects.h"
 #include "seams.h"
 
@@ -178,11 +179,9 @@ Written CopyRows(const PixelView& to, const PixelView& from, const Box& box, std
     return {box, box};
 }
 
-// A block copy between two device contexts: where it goes and comes from, the
-// source bitmap (null when the source is the window), the offset and the
-// destination pixels it covers.
+// A block copy: where it goes and comes from, the source bitmap (null when the
+// source is the window), the offset and the destination pixels it covers.
 struct Move {
-    const DcData& dst;
     const PixelView& to;
     const PixelView& from;
     const BitmapData* source;
@@ -190,38 +189,91 @@ struct Move {
     Box box;
 };
 
+Move MoveOf(const PixelView& to, const PixelView& from, const BitmapData* source, int x, int y, int width,
+            int height, int srcX, int srcY) {
+    return {to, from, source, std::int64_t{x} - srcX, std::int64_t{y} - srcY,
+            MovedBox(to, from, x, y, width, height, srcX, srcY)};
+}
+
 // A copy from a bitmap onto the window. The rows are copied into the window's
 // pixels, comparing only the tiles drawn since the last like copy, and the part
 // that changed is presented.
-void CopyOntoWindow(const Move& m, HWND window) {
-    const changes::CopyPlan plan = changes::PlanCopy(m.source, nullptr, window, m.dx, m.dy, m.box);
+void CopyOntoWindow(const DcData& dst, const Move& m) {
+    const changes::CopyPlan plan = changes::PlanCopy(m.source, nullptr, dst.window, m.dx, m.dy, m.box);
     const Written written = CopyRows(m.to, m.from, m.box, m.dx, m.dy, plan.repeat, nullptr);
-    Drawn(m.dst, written.touched, written.changed);
+    Drawn(dst, written.touched, written.changed);
     changes::RecordCopy(plan);
 }
 
 // A copy into a bitmap, which stamps the rows it changed itself unless it
 // copies within the bitmap.
-void CopyIntoBitmap(const Move& m, BitmapData* target) {
-    const changes::CopyPlan plan = changes::PlanCopy(m.source, target, nullptr, m.dx, m.dy, m.box);
-    BitmapData* stamped = m.to.pixels != m.from.pixels ? target : nullptr;
+void CopyIntoBitmap(const Move& m, BitmapData& target) {
+    const changes::CopyPlan plan = changes::PlanCopy(m.source, &target, nullptr, m.dx, m.dy, m.box);
+    BitmapData* stamped = m.to.pixels != m.from.pixels ? &target : nullptr;
     const Written written = CopyRows(m.to, m.from, m.box, m.dx, m.dy, plan.repeat, stamped);
-    Drawn(m.dst, written.touched, stamped ? Box{} : written.changed);
+    changes::Reported(target, written.touched, stamped ? Box{} : written.changed);
     changes::RecordCopy(plan);
 }
 
-void Copy(HDC dst, HDC src, const PixelView& to, const PixelView& from, int x, int y, int width,
-          int height, int srcX, int srcY) {
-    const DcData* dstDc = FindDc(dst);
-    const DcData* srcDc = FindDc(src);
-    const Move move{*dstDc, to, from, srcDc->window ? nullptr : FindBitmap(srcDc->bitmap),
-                    std::int64_t{x} - srcX, std::int64_t{y} - srcY,
-                    MovedBox(to, from, x, y, width, height, srcX, srcY)};
-    if (dstDc->window) {
-        CopyOntoWindow(move, dstDc->window);
-    } else {
-        CopyIntoBitmap(move, FindBitmap(dstDc->bitmap));
+// A block copy between two device contexts. A copy from another bitmap into a
+// bitmap goes through the journal; any other one is done at once.
+void Copy(const DcData& dst, const DcData& src, const PixelView& to, const PixelView& from, int x, int y,
+          int width, int height, int srcX, int srcY) {
+    BitmapData* source = src.window ? nullptr : FindBitmap(src.bitmap);
+    if (source) journal::Settle(*source);
+    const Move move = MoveOf(to, from, source, x, y, width, height, srcX, srcY);
+    if (dst.window) {
+        CopyOntoWindow(dst, move);
+        return;
     }
+    BitmapData& target = *FindBitmap(dst.bitmap);
+    if (!source || source == &target) {
+        journal::Unrecorded(target);
+        CopyIntoBitmap(move, target);
+        return;
+    }
+    journal::Call call;
+    call.kind = journal::Call::Kind::Copy;
+    call.x = x;
+    call.y = y;
+    call.width = width;
+    call.height = height;
+    call.srcX = srcX;
+    call.srcY = srcY;
+    call.source = src.bitmap;
+    call.serial = source->serial;
+    call.version = changes::LatestChange(*source);
+    journal::Draw(dst.bitmap, target, call);
+}
+
+// The parts of a figure with their colours: the brush's box inside the pen's
+// outermost ring, then the ring's four edges. They do not overlap in different
+// colours, so each holds its colour once all are drawn.
+struct Part {
+    Box box;
+    std::uint32_t rgb;
+};
+
+int PartsOf(const journal::Call& figure, Part (&parts)[5]) {
+    const Box& f = figure.figure;
+    int count = 0;
+    if (figure.brush) parts[count++] = {{f.left + 1, f.top + 1, f.right - 1, f.bottom - 1}, figure.brushRgb};
+    if (figure.pen) {
+        for (const Box& edge : {Box{f.left, f.top, f.right, f.top + 1}, Box{f.left, f.bottom - 1, f.right, f.bottom},
+                                Box{f.left, f.top, f.left + 1, f.bottom}, Box{f.right - 1, f.top, f.right, f.bottom}}) {
+            parts[count++] = {edge, figure.penRgb};
+        }
+    }
+    return count;
+}
+
+// Draws the figure into view, of target when it is a bitmap's; returns what changed.
+Box FillFigure(const PixelView& view, const journal::Call& figure, const BitmapData* target) {
+    Part parts[5];
+    const int count = PartsOf(figure, parts);
+    Box changed;
+    for (int i = 0; i < count; ++i) changed = Union(changed, Fill(view, parts[i].box, parts[i].rgb, target));
+    return changed;
 }
 
 // Index into a repeating pattern of the given size.
@@ -309,60 +361,57 @@ Box CopyMapped(const PixelView& to, const PixelView& from, const Mapping& m) {
 using namespace layer;
 
 BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
-    DcData* data = FindDc(dc);
-    const PixelView view = DcTarget(dc);
-    if (!data || !view.pixels) return FALSE;
+    const DcData* data = FindDc(dc);
+    if (!data) return FALSE;
+    const PixelView view = DcTarget(*data);
+    if (!view.pixels) return FALSE;
     if (right < left) std::swap(left, right);
     if (bottom < top) std::swap(top, bottom);
     if (right == left || bottom == top) return TRUE;
 
     // The figure covers [left, right) x [top, bottom): the right and bottom
     // edges are left out. The pen draws its outermost ring, the brush the rest.
-    struct Part {
-        Box box;
-        std::uint32_t rgb;
-    };
-    Part parts[5];
-    int count = 0;
-    const BrushData* brush = FindBrush(data->brush);
-    if (brush && !brush->hollow) parts[count++] = {{left + 1, top + 1, right - 1, bottom - 1}, brush->rgb};
-    if (const PenData* pen = FindPen(data->pen)) {
-        for (const Box& edge : {Box{left, top, right, top + 1}, Box{left, bottom - 1, right, bottom},
-                                Box{left, top, left + 1, bottom}, Box{right - 1, top, right, bottom}}) {
-            parts[count++] = {edge, pen->rgb};
-        }
+    journal::Call figure;
+    figure.kind = journal::Call::Kind::Figure;
+    figure.figure = {left, top, right, bottom};
+    if (const BrushData* brush = FindBrush(data->brush); brush && !brush->hollow) {
+        figure.brush = true;
+        figure.brushRgb = brush->rgb;
     }
-    BitmapData* target = data->window ? nullptr : FindBitmap(data->bitmap);
-    Box changed;
-    for (int i = 0; i < count; ++i) changed = Union(changed, Fill(view, parts[i].box, parts[i].rgb, target));
-    Drawn(*data, Intersect({left, top, right, bottom}, Bounds(view)), changed);
-    // The parts do not overlap in different colours, so each holds its colour
-    // once all are drawn.
-    for (int i = 0; target && i < count; ++i) {
-        const Box box = Intersect(parts[i].box, Bounds(view));
-        if (!box.Empty()) changes::RecordFill(*target, box, parts[i].rgb);
+    if (const PenData* pen = FindPen(data->pen)) {
+        figure.pen = true;
+        figure.penRgb = pen->rgb;
+    }
+    if (data->window) {
+        Drawn(*data, Intersect(figure.figure, Bounds(view)), FillFigure(view, figure, nullptr));
+    } else {
+        journal::Draw(data->bitmap, *FindBitmap(data->bitmap), figure);
     }
     return TRUE;
 }
 
 BOOL WINAPI BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY,
                    DWORD rop) {
-    if (rop != SRCCOPY || !FindDc(dst) || !FindDc(src)) return FALSE;
-    const PixelView to = DcTarget(dst);
-    const PixelView from = DcTarget(src);
+    const DcData* dstDc = FindDc(dst);
+    const DcData* srcDc = FindDc(src);
+    if (rop != SRCCOPY || !dstDc || !srcDc) return FALSE;
+    const PixelView to = DcTarget(*dstDc);
+    const PixelView from = DcTarget(*srcDc);
     if (!to.pixels || !from.pixels) return FALSE;
     if (width <= 0 || height <= 0) return TRUE;
 
-    Copy(dst, src, to, from, x, y, width, height, srcX, srcY);
+    Copy(*dstDc, *srcDc, to, from, x, y, width, height, srcX, srcY);
     return TRUE;
 }
 
 BOOL WINAPI PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, int width,
                    int height, HBITMAP mask, int maskX, int maskY) {
-    if (!FindDc(dst) || !points) return FALSE;
+    const DcData* dstDc = FindDc(dst);
+    if (!dstDc || !points) return FALSE;
     if (seams::g_plgBlt) seams::g_plgBlt(points);
-    const PixelView to = DcTarget(dst);
-    const PixelView from = FindDc(src) ? DcTarget(src) : PixelView{};
+    const DcData* srcDc = FindDc(src);
+    const PixelView to = DcTarget(*dstDc);
+    const PixelView from = srcDc ? DcTarget(*srcDc) : PixelView{};
     if (!to.pixels || !from.pixels) return FALSE;
     BitmapData* maskData = mask ? FindBitmap(mask) : nullptr;
     if (mask && (!maskData || maskData->bitsPerPixel != 1)) return FALSE;
@@ -382,9 +431,12 @@ BOOL WINAPI PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, in
     if (m.ax * m.by == m.ay * m.bx) return FALSE;
 
     if (!mask && m.ax == width && m.ay == 0 && m.bx == 0 && m.by == height) {
-        Copy(dst, src, to, from, o.x, o.y, width, height, srcX, srcY);
+        Copy(*dstDc, *srcDc, to, from, o.x, o.y, width, height, srcX, srcY);
         return TRUE;
     }
+    if (BitmapData* source = srcDc->window ? nullptr : FindBitmap(srcDc->bitmap)) journal::Settle(*source);
+    if (maskData) journal::Settle(*maskData);
+    if (BitmapData* target = dstDc->window ? nullptr : FindBitmap(dstDc->bitmap)) journal::Unrecorded(*target);
     // A turned copy within one bitmap reads from a snapshot, so that no pixel is
     // read after it has been written.
     std::vector<std::uint32_t> snapshot;
@@ -394,6 +446,35 @@ BOOL WINAPI PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, in
         std::memcpy(snapshot.data(), from.pixels, snapshot.size() * 4);
         source.pixels = snapshot.data();
     }
-    Drawn(*FindDc(dst), CopyMapped(to, source, m));
+    Drawn(*dstDc, CopyMapped(to, source, m));
     return TRUE;
 }
+
+namespace layer::journal {
+
+Effect DoFigure(BitmapData& target, const Call& call) {
+    const PixelView view = target.View();
+    const Box touched = Intersect(call.figure, Bounds(view));
+    changes::Reported(target, touched, FillFigure(view, call, &target));
+    Part parts[5];
+    const int count = PartsOf(call, parts);
+    for (int i = 0; i < count; ++i) {
+        const Box box = Intersect(parts[i].box, Bounds(view));
+        if (!box.Empty()) changes::RecordFill(target, box, parts[i].rgb);
+    }
+    // With a pen and a brush every pixel of the figure takes a colour of its own.
+    if (call.pen && call.brush) return {touched, {}};
+    return {{}, touched};
+}
+
+Effect DoCopy(BitmapData& target, const Call& call) {
+    // The source is there: deferred copies from a bitmap are done before it is deleted.
+    BitmapData* source = FindBitmap(call.source);
+    const PixelView to = target.View();
+    const PixelView from = source->View();
+    const Move move = MoveOf(to, from, source, call.x, call.y, call.width, call.height, call.srcX, call.srcY);
+    CopyIntoBitmap(move, target);
+    return {move.box, {}};
+}
+
+}  // namespace layer::journal

@@ -36,6 +36,7 @@
 #include "changes.h"
 #include "cp932.h"
 #include "faults.h"
+#include "journal.h"
 #include "notice.h"
 #include "objects.h"
 
@@ -464,6 +465,38 @@ std::int64_t TextWidth(const FontSize& font, const unsigned char* bytes, std::si
     return width;
 }
 
+// What a text drew: the pixels it wrote, and its parts for the repeat rule (the
+// cell box filled in OPAQUE mode, the glyphs blended).
+struct TextDrawn {
+    Box touched;
+    journal::Effect effect;
+};
+
+TextDrawn DrawText(const PixelView& view, const journal::Call& call, std::string_view text) {
+    const FontSize& font = *call.font;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t length = text.size();
+    TextDrawn drawn;
+    if (call.opaque) {
+        drawn.effect.cover = ClipTo(view, call.x, call.y, TextWidth(font, bytes, length), font.height);
+        const Box& cell = drawn.effect.cover;
+        for (int row = cell.top; row < cell.bottom; ++row) {
+            std::fill(view.Row(row) + cell.left, view.Row(row) + cell.right, kCellBackground);
+        }
+    }
+    std::int64_t pen = call.x;
+    for (std::size_t i = 0; i < length;) {
+        const Cp932Char c = DecodeCp932(bytes + i, length - i);
+        i += static_cast<std::size_t>(c.length);
+        const Glyph& glyph = GlyphOf(font, c.code);
+        if (glyph.lacking) TellLacking(font);
+        drawn.effect.blended = Union(drawn.effect.blended, DrawGlyph(view, pen, call.y, glyph, call.rgb));
+        pen += glyph.advance;
+    }
+    drawn.touched = Union(drawn.effect.cover, drawn.effect.blended);
+    return drawn;
+}
+
 }  // namespace
 }  // namespace layer
 
@@ -491,34 +524,37 @@ COLORREF WINAPI SetTextColor(HDC dc, COLORREF colour) {
 }
 
 BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
-    DcData* data = FindDc(dc);
-    const PixelView view = DcTarget(dc);
-    if (!data || !view.pixels || !text || count < 0) return FALSE;
+    const DcData* data = FindDc(dc);
+    if (!data || !text || count < 0) return FALSE;
+    const PixelView view = DcTarget(*data);
+    if (!view.pixels) return FALSE;
     const FontSize& font = FontOf(*data);
     if (!font.face) {
         TellLacking(font);
         return TRUE;
     }
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    const auto length = static_cast<std::size_t>(count);
-
-    Box touched;
-    if (data->bkMode == OPAQUE) {
-        touched = ClipTo(view, x, y, TextWidth(font, bytes, length), font.height);
-        for (int row = touched.top; row < touched.bottom; ++row) {
-            std::fill(view.Row(row) + touched.left, view.Row(row) + touched.right, kCellBackground);
-        }
+    journal::Call call;
+    call.kind = journal::Call::Kind::Text;
+    call.x = x;
+    call.y = y;
+    call.font = &font;
+    call.rgb = Rgb(data->textColour);
+    call.opaque = data->bkMode == OPAQUE;
+    const std::string_view bytes(text, static_cast<std::size_t>(count));
+    if (data->window) {
+        Drawn(*data, DrawText(view, call, bytes).touched);
+    } else {
+        journal::Draw(data->bitmap, *FindBitmap(data->bitmap), call, bytes);
     }
-    const std::uint32_t rgb = Rgb(data->textColour);
-    std::int64_t pen = x;
-    for (std::size_t i = 0; i < length;) {
-        const Cp932Char c = DecodeCp932(bytes + i, length - i);
-        i += static_cast<std::size_t>(c.length);
-        const Glyph& glyph = GlyphOf(font, c.code);
-        if (glyph.lacking) TellLacking(font);
-        touched = Union(touched, DrawGlyph(view, pen, y, glyph, rgb));
-        pen += glyph.advance;
-    }
-    Drawn(*data, touched);
     return TRUE;
 }
+
+namespace layer::journal {
+
+Effect DoText(BitmapData& target, const Call& call, std::string_view text) {
+    const TextDrawn drawn = DrawText(target.View(), call, text);
+    changes::Reported(target, drawn.touched, drawn.touched);
+    return drawn.effect;
+}
+
+}  // namespace layer::journal

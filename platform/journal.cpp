@@ -1,0 +1,176 @@
+// The journal of drawing into bitmaps: the calls of each bitmap's frame, the
+// skip of a frame that repeats the last one, and the repeat rule; see journal.h.
+#include "journal.h"
+
+#include "changes.h"
+#include "objects.h"
+
+#include <algorithm>
+
+namespace layer::journal {
+namespace {
+
+// A frame of more calls than this is not kept: a bitmap drawn into again and
+// again without being read would otherwise keep every call.
+constexpr std::size_t kMaxCalls = 256;
+
+struct State {
+    // The bitmaps that have calls matched but not done.
+    std::vector<HBITMAP> deferring;
+};
+
+State s;
+
+bool SameBox(const Box& a, const Box& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool Same(const Call& a, const Call& b, std::string_view text) {
+    if (a.kind != b.kind) return false;
+    switch (a.kind) {
+        case Call::Kind::Figure:
+            return SameBox(a.figure, b.figure) && a.pen == b.pen && a.brush == b.brush &&
+                   (!a.pen || a.penRgb == b.penRgb) && (!a.brush || a.brushRgb == b.brushRgb);
+        case Call::Kind::Copy:
+            return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
+                   a.srcX == b.srcX && a.srcY == b.srcY && a.serial == b.serial && a.version == b.version;
+        case Call::Kind::Text:
+            return a.x == b.x && a.y == b.y && a.font == b.font && a.rgb == b.rgb && a.opaque == b.opaque &&
+                   a.text == text;
+    }
+    return false;
+}
+
+Effect Do(BitmapData& target, const Call& call, std::string_view text) {
+    switch (call.kind) {
+        case Call::Kind::Figure: return DoFigure(target, call);
+        case Call::Kind::Copy: return DoCopy(target, call);
+        case Call::Kind::Text: return DoText(target, call, text);
+    }
+    return {};
+}
+
+void StopDeferring(const BitmapData& target) {
+    std::erase_if(s.deferring, [&](HBITMAP handle) { return FindBitmap(handle) == &target; });
+}
+
+// Does the calls matched so far, which then make up this frame as recorded.
+void Resume(BitmapData& target) {
+    Frames& f = target.frames;
+    if (f.mode != Frames::Mode::Matching) return;
+    StopDeferring(target);
+    f.calls.resize(f.matched);
+    f.mode = Frames::Mode::Recording;
+    for (Call& call : f.calls) call.effect = Do(target, call, call.text);
+}
+
+bool Reads(const Frames& f, std::uint64_t serial) {
+    for (std::size_t i = 0; i < f.matched; ++i) {
+        if (f.calls[i].kind == Call::Kind::Copy && f.calls[i].serial == serial) return true;
+    }
+    return false;
+}
+
+// Before target's pixels change: every other bitmap's deferred copies from it are done.
+void DoDeferredReadsOf(const BitmapData& target) {
+    for (std::size_t i = 0; i < s.deferring.size();) {
+        BitmapData* other = FindBitmap(s.deferring[i]);
+        if (other && other != &target && Reads(other->frames, target.serial)) {
+            Resume(*other);  // removes it from the list
+            continue;
+        }
+        ++i;
+    }
+}
+
+// Whether box lies inside the union of covers.
+bool Covered(const Box& box, const std::vector<Box>& covers) {
+    std::vector<Box> left{box}, next;
+    for (const Box& c : covers) {
+        next.clear();
+        for (const Box& b : left) {
+            const Box overlap = Intersect(b, c);
+            if (overlap.Empty()) {
+                next.push_back(b);
+                continue;
+            }
+            // What of b lies outside c: above, below, then left and right of the overlap.
+            for (const Box& piece : {Box{b.left, b.top, b.right, overlap.top},
+                                     Box{b.left, overlap.bottom, b.right, b.bottom},
+                                     Box{b.left, overlap.top, overlap.left, overlap.bottom},
+                                     Box{overlap.right, overlap.top, b.right, overlap.bottom}}) {
+                if (!piece.Empty()) next.push_back(piece);
+            }
+        }
+        std::swap(left, next);
+        if (left.empty()) return true;
+    }
+    return left.empty();
+}
+
+}  // namespace
+
+bool Repeatable(const std::vector<Call>& calls) {
+    std::vector<Box> covers;
+    for (const Call& call : calls) {
+        if (!call.effect.cover.Empty()) covers.push_back(call.effect.cover);
+        if (!call.effect.blended.Empty() && !Covered(call.effect.blended, covers)) return false;
+    }
+    return true;
+}
+
+void Draw(HBITMAP handle, BitmapData& target, const Call& call, std::string_view text) {
+    Frames& f = target.frames;
+    if (!changes::Tracking()) {
+        Unrecorded(target);
+        Do(target, call, text);
+        return;
+    }
+    if (f.mode == Frames::Mode::Matching) {
+        if (f.matched < f.calls.size() && Same(f.calls[f.matched], call, text)) {
+            if (f.matched++ == 0) s.deferring.push_back(handle);
+            return;
+        }
+    }
+    DoDeferredReadsOf(target);
+    Resume(target);
+    const Effect effect = Do(target, call, text);
+    if (f.mode != Frames::Mode::Recording) return;
+    if (f.calls.size() == kMaxCalls) {
+        f.mode = Frames::Mode::Off;
+        f.calls.clear();
+        return;
+    }
+    f.calls.push_back(call);
+    f.calls.back().text = text;
+    f.calls.back().effect = effect;
+}
+
+void Settle(BitmapData& target) {
+    Frames& f = target.frames;
+    if (f.mode == Frames::Mode::Matching && f.matched == f.calls.size()) {
+        if (f.matched) StopDeferring(target);
+        f.matched = 0;
+        return;
+    }
+    Resume(target);
+    const bool repeatable = f.mode == Frames::Mode::Recording && changes::Tracking() && Repeatable(f.calls);
+    f.mode = repeatable ? Frames::Mode::Matching : Frames::Mode::Recording;
+    f.matched = 0;
+    if (!repeatable) f.calls.clear();
+}
+
+void Unrecorded(BitmapData& target) {
+    DoDeferredReadsOf(target);
+    Resume(target);
+    target.frames.mode = Frames::Mode::Off;
+    target.frames.calls.clear();
+    target.frames.matched = 0;
+}
+
+void Forget(HBITMAP handle, BitmapData& target) {
+    DoDeferredReadsOf(target);
+    std::erase(s.deferring, handle);
+}
+
+}  // namespace layer::journal

@@ -1,0 +1,109 @@
+// The journal of drawing into bitmaps: a frame that repeats the last one does
+// no pixel work.
+//
+// A bitmap's frame is the drawing into it since its pixels were last needed
+// (copied from, or read as a mask). Each drawing is recorded as a Call, with
+// everything it depends on: its arguments, a text's bytes, the pen, brush and
+// font with their attributes, the text colour and background mode, a source
+// bitmap's serial and the stamp of its latest change. Once the last frame is
+// complete and repeatable, the calls of the next one that match it are only
+// counted; their pixel work is done when a call differs, or when the pixels are
+// needed before the whole last frame has been matched. A frame that matches the
+// last one to its end is not done at all: its pixels already hold it.
+//
+// A frame is repeatable when doing it over its own result changes nothing:
+// when every part of a call that blends or leaves pixels as they were lies
+// inside what earlier opaque calls of the same frame covered. A whole frame
+// then sets every pixel it touches to what it sets it to from any start.
+//
+// Drawing the journal does not record (a copy within one bitmap or from the
+// window, a turned or masked copy) is done at once and keeps the frame from
+// counting as a repeat. Deferred calls that copy from a bitmap are done before
+// anything writes into that bitmap or it is deleted. With the change tracking
+// off, nothing is recorded.
+#pragma once
+
+#include "pixels.h"
+#include "win32.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace layer {
+
+struct BitmapData;
+struct FontSize;
+
+namespace journal {
+
+// What doing a call did, for the repeat rule: the part it set opaquely, and the
+// part it blended or left partly as it was.
+struct Effect {
+    Box cover;
+    Box blended;
+};
+
+// One drawing into a bitmap. What it depends on is compared between frames; the
+// result's parts are kept once it is done.
+struct Call {
+    enum class Kind : std::uint8_t { Figure, Copy, Text };
+    Kind kind = Kind::Figure;
+    Box figure;                    // Figure: [left, right) x [top, bottom)
+    bool pen = false;              // Figure: drawn with a pen, of penRgb
+    bool brush = false;            // Figure: filled with a brush, of brushRgb
+    std::uint32_t penRgb = 0;
+    std::uint32_t brushRgb = 0;
+    int x = 0;                     // Copy: destination rectangle; Text: position
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    int srcX = 0;                  // Copy: source position
+    int srcY = 0;
+    HBITMAP source = nullptr;      // Copy: the source bitmap, its serial and latest change
+    std::uint64_t serial = 0;
+    std::uint64_t version = 0;
+    const FontSize* font = nullptr;  // Text
+    std::uint32_t rgb = 0;           // Text: colour
+    bool opaque = false;             // Text: OPAQUE background mode
+    std::string text;                // Text: the bytes, once recorded
+
+    // Once done.
+    Effect effect;
+};
+
+// A bitmap's journal, kept in the bitmap.
+struct Frames {
+    enum class Mode : std::uint8_t {
+        Recording,  // calls holds this frame's calls so far, all done
+        Matching,   // calls holds the last frame, repeatable; matched of them repeated, not done
+        Off,        // this frame holds a drawing not recorded; nothing is kept
+    };
+    Mode mode = Mode::Recording;
+    std::vector<Call> calls;
+    std::size_t matched = 0;
+};
+
+// Draws call (with text for a Text call) into target, whose handle is given: at
+// once, later, or not at all when it repeats the last frame.
+void Draw(HBITMAP handle, BitmapData& target, const Call& call, std::string_view text = {});
+// Target's pixels are needed: deferred calls are done, and its frame ends.
+void Settle(BitmapData& target);
+// A drawing the journal does not record is about to write into target.
+void Unrecorded(BitmapData& target);
+// Target is about to be deleted.
+void Forget(HBITMAP handle, BitmapData& target);
+
+// Whether doing calls over their own result would change nothing.
+bool Repeatable(const std::vector<Call>& calls);
+
+// The pixel work of each kind of call, done by the area that owns it
+// (raster.cpp, text.cpp); each reports to the change tracking itself.
+Effect DoFigure(BitmapData& target, const Call& call);
+Effect DoCopy(BitmapData& target, const Call& call);
+Effect DoText(BitmapData& target, const Call& call, std::string_view text);
+
+}  // namespace journal
+}  // namespace layer
