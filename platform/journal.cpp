@@ -54,6 +54,8 @@ void StopDeferring(const BitmapData& target) {
     std::erase_if(s.deferring, [&](HBITMAP handle) { return FindBitmap(handle) == &target; });
 }
 
+void DoDeferredReadsOf(const BitmapData& target);
+
 // Does the calls matched so far, which then make up this frame as recorded.
 void Resume(BitmapData& target) {
     Frames& f = target.frames;
@@ -61,6 +63,8 @@ void Resume(BitmapData& target) {
     StopDeferring(target);
     f.calls.resize(f.matched);
     f.mode = Frames::Mode::Recording;
+    if (f.calls.empty()) return;
+    DoDeferredReadsOf(target);
     for (Call& call : f.calls) call.effect = Do(target, call, call.text);
 }
 
@@ -71,15 +75,19 @@ bool Reads(const Frames& f, std::uint64_t serial) {
     return false;
 }
 
-// Before target's pixels change: every other bitmap's deferred copies from it are done.
+// Before target's pixels change: every other bitmap's deferred copies from it
+// are done. Doing them may do others first, so the look starts again each time.
 void DoDeferredReadsOf(const BitmapData& target) {
-    for (std::size_t i = 0; i < s.deferring.size();) {
-        BitmapData* other = FindBitmap(s.deferring[i]);
-        if (other && other != &target && Reads(other->frames, target.serial)) {
-            Resume(*other);  // removes it from the list
-            continue;
+    for (bool again = true; again;) {
+        again = false;
+        for (HBITMAP handle : s.deferring) {
+            BitmapData* other = FindBitmap(handle);
+            if (other && other != &target && Reads(other->frames, target.serial)) {
+                Resume(*other);
+                again = true;
+                break;
+            }
         }
-        ++i;
     }
 }
 
@@ -132,8 +140,8 @@ void Draw(HBITMAP handle, BitmapData& target, const Call& call, std::string_view
             return;
         }
     }
-    DoDeferredReadsOf(target);
     Resume(target);
+    DoDeferredReadsOf(target);
     const Effect effect = Do(target, call, text);
     if (f.mode != Frames::Mode::Recording) return;
     if (f.calls.size() == kMaxCalls) {
@@ -161,8 +169,8 @@ void Settle(BitmapData& target) {
 }
 
 void Unrecorded(BitmapData& target) {
-    DoDeferredReadsOf(target);
     Resume(target);
+    DoDeferredReadsOf(target);
     target.frames.mode = Frames::Mode::Off;
     target.frames.calls.clear();
     target.frames.matched = 0;
