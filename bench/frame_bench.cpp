@@ -81,6 +81,18 @@ void TitleFramePresented(benchmark::State& state) {
 }
 BENCHMARK(TitleFramePresented)->ArgName("step")->Arg(0)->Arg(3)->Arg(6);
 
+// A title frame that differs from the one before it: the step goes back and
+// forth between two, so every frame redraws the step's text, marks and bar.
+void TitleFrameChanged(benchmark::State& state) {
+    const int step = static_cast<int>(state.range(0));
+    g_scene = SceneTitle;
+    for (auto _ : state) {
+        g_accessStep = g_accessStep == step ? step + 1 : step;
+        RunFrame();
+    }
+}
+BENCHMARK(TitleFrameChanged)->ArgName("step")->Arg(0)->Arg(3)->Arg(5);
+
 void EndFramePresented(benchmark::State& state) {
     g_scene = SceneEnd;
     for (auto _ : state) RunFrame();

@@ -53,7 +53,10 @@ awk -F, '
             row("TitleFrameDrawn/step:" step, "title frame, step " step ", drawn", "", 0)
         }
         for (step = 0; step <= 6; step += 3) {
-            row("TitleFramePresented/step:" step, "title frame, step " step ", drawn and presented", "base", 2.0)
+            row("TitleFramePresented/step:" step, "title frame, step " step ", as the last, drawn and presented", "base", 2.0)
+        }
+        for (step = 0; step <= 5; step += step == 0 ? 3 : 2) {
+            row("TitleFrameChanged/step:" step, "title frame changed, steps " step " and " step + 1 " by turns", "base", 2.0)
         }
         row("EndFramePresented", "end frame, drawn and presented", "base", 1.5)
         row("MakeFontCycle", "MakeFont cycle", "us", 5)
