@@ -25,6 +25,10 @@
 // screen. A fill or copy that repeats one the change tracking recorded (see
 // changes.h) compares only the tiles drawn into since on either side.
 //
+// Boxes and copies from another bitmap into a bitmap go through the journal
+// (journal.h), which does them at once, later or, in a frame that repeats the
+// last one, not at all; DoFigure() and DoCopy() are their pixel work.
+//
 // A BitBlt from a bitmap onto the window is how a frame is shown:
 // CopyOntoWindow() copies the rows, reports the part that changed and presents
 // it.

@@ -30,6 +30,9 @@
 //   colour a device context starts with, which nothing here changes.
 // - SetTextColor takes the low 24 bits of a colour as red, green and blue.
 //
+// Texts into a bitmap go through the journal (journal.h); DoText() is their
+// pixel work.
+//
 // Faces stay open for the run. Each face name, weight and character set is
 // matched once, each request with its height is scaled once, and a font handle
 // points at that scaled size, whose glyphs are rendered once and kept.
