@@ -210,9 +210,13 @@ void Paint(HWND window) {
     if (Window* after = s.windows.Find(window)) after->painting = {};
 }
 
-bool NeedsPaint(MSG& msg) {
+bool PaintDue() {
     const Window* w = s.windows.Find(s.main);
-    if (!w || w->invalid.Empty()) return false;
+    return w && !w->invalid.Empty();
+}
+
+bool NeedsPaint(MSG& msg) {
+    if (!PaintDue()) return false;
     msg = MSG{s.main, WM_PAINT, 0, 0, static_cast<DWORD>(backend::NowMs()), POINT{0, 0}};
     return true;
 }
@@ -320,7 +324,7 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
 
 BOOL WINAPI GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
     if (!msg || window || filterMin || filterMax) return -1;
-    bool poll = true;
+    bool waited = false;  // whether the last pass's wait ended with no event
     for (;;) {
         if (!s.posted.empty()) {
             *msg = s.posted.front();
@@ -333,12 +337,16 @@ BOOL WINAPI GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
                        static_cast<DWORD>(backend::NowMs()), POINT{0, 0}};
             return FALSE;
         }
+        // Events go first only when something else could be handed out now;
+        // otherwise the wait below takes them as they come. A wait that ended
+        // with no event has just taken them all.
         backend::Event event{};
-        if (poll && backend::WaitEvent(event, 0)) {
+        const bool ready = PaintDue() || NextTimerDue() <= backend::NowMs();
+        if (ready && !waited && backend::WaitEvent(event, 0)) {
             Deliver(event);
             continue;
         }
-        poll = true;
+        waited = false;
         if (NeedsPaint(*msg)) return TRUE;
         DueTimer due{};
         if (TakeDueTimer(due)) {
@@ -346,12 +354,10 @@ BOOL WINAPI GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
                        static_cast<DWORD>(backend::NowMs()), POINT{0, 0}};
             return TRUE;
         }
-        // A wait that ends with no event has taken them all: the timer it waited
-        // for is handed out on the next pass without another look.
         if (backend::WaitEvent(event, NextTimerDue())) {
             Deliver(event);
         } else {
-            poll = false;
+            waited = true;
         }
     }
 }
