@@ -38,7 +38,8 @@ void Click(int button, int x, int y, int clicks);
 void MoveMouse(int x, int y);
 // Part of the window uncovered by another one, as the window would be told.
 void Uncover(const Box& area);
-// The client area resized by its user; its new pixels are black.
+// The client area resized by its user; its new pixels are black. The new size
+// holds from when the window is told, at its next look for events.
 void Resize(int width, int height);
 
 // The window's client area as last presented, and how often pixels reached it.

@@ -93,10 +93,10 @@ void DoDeferredReadsOf(const BitmapData& target) {
 
 // Whether box lies inside the union of covers.
 bool Covered(const Box& box, const std::vector<Box>& covers) {
-    std::vector<Box> left{box}, next;
+    std::vector<Box> outside{box}, next;
     for (const Box& c : covers) {
         next.clear();
-        for (const Box& b : left) {
+        for (const Box& b : outside) {
             const Box overlap = Intersect(b, c);
             if (overlap.Empty()) {
                 next.push_back(b);
@@ -110,14 +110,14 @@ bool Covered(const Box& box, const std::vector<Box>& covers) {
                 if (!piece.Empty()) next.push_back(piece);
             }
         }
-        std::swap(left, next);
-        if (left.empty()) return true;
+        std::swap(outside, next);
+        if (outside.empty()) return true;
     }
-    return left.empty();
+    return outside.empty();
 }
 
-}  // namespace
-
+// Whether doing calls over their own result would change nothing: every part
+// they blend lies inside what earlier calls covered opaquely.
 bool Repeatable(const std::vector<Call>& calls) {
     std::vector<Box> covers;
     for (const Call& call : calls) {
@@ -126,6 +126,8 @@ bool Repeatable(const std::vector<Call>& calls) {
     }
     return true;
 }
+
+}  // namespace
 
 void Draw(HBITMAP handle, BitmapData& target, const Call& call, std::string_view text) {
     Frames& f = target.frames;

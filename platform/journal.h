@@ -96,9 +96,6 @@ void Unrecorded(BitmapData& target);
 // Target is about to be deleted.
 void Forget(HBITMAP handle, BitmapData& target);
 
-// Whether doing calls over their own result would change nothing.
-bool Repeatable(const std::vector<Call>& calls);
-
 // The pixel work of each kind of call, done by the area that owns it
 // (raster.cpp, text.cpp); each reports to the change tracking itself.
 Effect DoFigure(BitmapData& target, const Call& call);
