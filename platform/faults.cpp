@@ -1,6 +1,5 @@
-// Fault switches and test seams: what tests steer inside the layer.
+// Fault switches: the platform calls that tests make fail on purpose.
 #include "faults.h"
-#include "seams.h"
 
 namespace layer {
 namespace {
@@ -17,9 +16,3 @@ bool Injected(Fault call) { return s.failing[static_cast<int>(call)]; }
 void SetFault(Fault call, bool fail) { s.failing[static_cast<int>(call)] = fail; }
 
 }  // namespace layer
-
-namespace layer::seams {
-
-void (*g_plgBlt)(const POINT* points) = nullptr;
-
-}  // namespace layer::seams

@@ -10,13 +10,11 @@
 // Times are CLOCK_REALTIME nanoseconds, comparable with `date +%s%N`. A frame is
 // known by pixels that only it has: a title frame by the bar stub's orange and
 // the input box's white, the end screen by black at those places and in the
-// middle of the picture; with PRESENT_PROBE_SCALE=K, at those places in a window
-// that shows each pixel as a K x K block. The game's own calls reach SDL unchanged.
+// middle of the picture. The game's own calls reach SDL unchanged.
 #include <SDL.h>
 
 #include <dlfcn.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -41,13 +39,11 @@ struct Probe {
     long presents = 0;
     long long firstNs = 0;
     long long lastNs = 0;
-    int scale = 1;
 
     Probe() {
         update = reinterpret_cast<UpdateRects>(dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects"));
         getSurface = reinterpret_cast<GetSurface>(dlsym(RTLD_NEXT, "SDL_GetWindowSurface"));
         if (const char* path = std::getenv("PRESENT_PROBE_LOG")) log = std::fopen(path, "a");
-        if (const char* k = std::getenv("PRESENT_PROBE_SCALE")) scale = std::max(1, std::atoi(k));
     }
     ~Probe() {
         if (!log) return;
@@ -66,8 +62,8 @@ long long NowNs() {
 
 std::uint32_t PixelAt(const SDL_Surface* surface, int x, int y) {
     const auto* row = static_cast<const std::uint8_t*>(surface->pixels) +
-                      static_cast<std::ptrdiff_t>(y * probe.scale) * surface->pitch;
-    return reinterpret_cast<const std::uint32_t*>(row)[x * probe.scale] & 0xFFFFFF;
+                      static_cast<std::ptrdiff_t>(y) * surface->pitch;
+    return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
 }
 
 void Note(const char* what, long long ns) {
@@ -78,7 +74,7 @@ void Note(const char* what, long long ns) {
 
 void Look(const SDL_Surface* surface, long long ns) {
     if (!surface || !surface->pixels || surface->format->format != SDL_PIXELFORMAT_RGB888 ||
-        surface->w <= 500 * probe.scale || surface->h <= 380 * probe.scale) {
+        surface->w <= 500 || surface->h <= 380) {
         return;
     }
     const std::uint32_t bar = PixelAt(surface, 63, 380);
