@@ -66,6 +66,8 @@ void Build() {
     iconv_close(cd);
 }
 
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t code) {
     if (code < 0x80) {
         out += static_cast<char>(code);
@@ -83,8 +85,6 @@ void AppendUtf8(std::string& out, char32_t code) {
         out += static_cast<char>(0x80 | (code & 0x3F));
     }
 }
-
-}  // namespace
 
 Cp932Char DecodeCp932(const unsigned char* bytes, std::size_t count) {
     if (!s.built) Build();

@@ -29,6 +29,9 @@ struct Cp932Char {
 // byte it is taken alone as kNoCharacter and that byte starts the next character.
 Cp932Char DecodeCp932(const unsigned char* bytes, std::size_t count);
 
+// Appends a character, as decoded above, to out in UTF-8.
+void AppendUtf8(std::string& out, char32_t code);
+
 // A null-terminated code page 932 string as UTF-8, for window titles. It ends
 // before the first bytes that encode no character, as iconv stops there.
 std::string Utf8FromCp932(const char* text);

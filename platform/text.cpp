@@ -171,19 +171,6 @@ void Start() {
     if (FT_Init_FreeType(&s.library) != 0) s.library = nullptr;
 }
 
-void AppendUtf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | code >> 6);
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | code >> 12);
-        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 std::string FaceNameUtf8(std::string_view face) {
     std::string name;
     const auto* bytes = reinterpret_cast<const unsigned char*>(face.data());
