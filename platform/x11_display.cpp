@@ -21,6 +21,10 @@ namespace {
 
 static_assert(std::is_same_v<::Window, unsigned long>);
 
+// The core protocol's TranslateCoordinates request, X_TranslateCoords in
+// <X11/Xproto.h>, whose BOOL would clash with the layer's.
+constexpr unsigned char kTranslateCoords = 40;
+
 struct State {
     Display* display = nullptr;
     ::Window window = 0;
@@ -40,6 +44,12 @@ int OnError(Display* display, XErrorEvent* error) {
     const bool aboutWindow = error->error_code == BadWindow || error->error_code == BadDrawable;
     if (aboutWindow && s.window && error->resourceid == s.window) s.windowGone = true;
     if (s.windowGone && (aboutWindow || error->error_code == BadGC)) return 0;
+    // SDL finds the window's place on a configure report by asking for its
+    // parent, then translating from it. A window manager that drops its frame
+    // in between, as it does when another client destroys the window, fails the
+    // translation before the destruction is reported; newer SDL versions take
+    // that failure as harmless themselves.
+    if (error->error_code == BadWindow && error->request_code == kTranslateCoords) return 0;
     if (TakeShmAttachError(error->request_code, error->minor_code)) return 0;
     return s.previousHandler ? s.previousHandler(display, error) : 0;
 }
