@@ -45,15 +45,14 @@
 #include "cp932.h"
 #include "exits.h"
 #include "keys.h"
+#include "notice.h"
 #include "scale.h"
 #include "x11.h"
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -106,9 +105,7 @@ void ChooseScale(int outerWidth, int outerHeight) {
     const scale::Choice choice =
         scale::Choose(std::getenv("KESTRAVON_SCALE"), std::getenv("GDK_SCALE"), desktop, outerWidth, outerHeight);
     s.scale = choice.scale;
-    if (!choice.message.empty()) {
-        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, choice.message.c_str());
-    }
+    if (!choice.message.empty()) TellPlayer(choice.message);
 }
 
 // The largest client area: the bounds of all the desktop's screens together.

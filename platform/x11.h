@@ -1,5 +1,6 @@
 // The X11 parts of the SDL backend: what SDL's own calls do not give when its
-// video driver is X11. The backend calls them; no Xlib type crosses this header.
+// video driver is X11. The backend calls them; no Xlib type crosses this header
+// but the opaque Display, and that only between the X11 files.
 //
 // x11_display.cpp: the error handlers, the reports of a window that another
 // client has destroyed, and the rectangles of uncovered parts. x11_keyboard.cpp:
@@ -34,8 +35,8 @@ namespace layer::x11 {
 // its connections, whose last errors may still be about a destroyed window.
 void Start();
 // Takes the X connection and window under an SDL window, when SDL runs on X11,
-// and has SDL pass on the X events; says whether it does.
-bool Attach(SDL_Window* window);
+// and has SDL pass on the X events; Attached() says whether it did.
+void Attach(SDL_Window* window);
 bool Attached();
 // Puts the previous error handlers back and forgets the connection.
 void Stop();

@@ -78,15 +78,14 @@ void Start() {
     s.previousIoHandler = XSetIOErrorHandler(OnConnectionLost);
 }
 
-bool Attach(SDL_Window* window) {
+void Attach(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
     s.display = info.info.x11.display;
     s.window = info.info.x11.window;
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     WatchKeyboard();
-    return true;
 }
 
 bool Attached() { return s.display != nullptr; }

@@ -27,7 +27,6 @@ static_assert(keys::Find('0')->keysym == XK_0 && keys::Find('9')->keysym == XK_9
 static_assert(keys::Find(VK_SPACE)->keysym == XK_space && keys::Find(VK_F4)->keysym == XK_F4);
 
 struct State {
-    Display* display = nullptr;
     bool xkb = false;   // whether the server has XKB and reports its changes
     int xkbEvent = 0;   // XKB's event number
     // The first request of the last read: a report of a change with a lower
@@ -78,12 +77,13 @@ void ReadKeys(keymap::Keyboard& keyboard, XkbDescPtr xkb) {
 
 // Three round trips: the keysyms, the key names and the active group.
 void Read() {
-    s.readFrom = NextRequest(s.display);
+    Display* const display = Connection();
+    s.readFrom = NextRequest(display);
     s.stale = false;
-    XkbDescPtr xkb = XkbGetMap(s.display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+    XkbDescPtr xkb = XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
     XkbStateRec state{};
-    s.read = xkb && XkbGetNames(s.display, XkbKeyNamesMask, xkb) == Success &&
-             XkbGetState(s.display, XkbUseCoreKbd, &state) == Success;
+    s.read = xkb && XkbGetNames(display, XkbKeyNamesMask, xkb) == Success &&
+             XkbGetState(display, XkbUseCoreKbd, &state) == Success;
     if (s.read) {
         keymap::Keyboard keyboard;
         keyboard.group = state.group;
@@ -97,13 +97,13 @@ void Read() {
 
 void WatchKeyboard() {
     s = State{};
-    s.display = Connection();
+    Display* const display = Connection();
     int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
-    s.xkb = XkbQueryExtension(s.display, &opcode, &s.xkbEvent, &error, &major, &minor);
+    s.xkb = XkbQueryExtension(display, &opcode, &s.xkbEvent, &error, &major, &minor);
     if (!s.xkb) return;
     constexpr unsigned long kMaps = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
-    XkbSelectEvents(s.display, XkbUseCoreKbd, kMaps, kMaps);
-    XkbSelectEventDetails(s.display, XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask, XkbGroupStateMask);
+    XkbSelectEvents(display, XkbUseCoreKbd, kMaps, kMaps);
+    XkbSelectEventDetails(display, XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask, XkbGroupStateMask);
 }
 
 void ForgetKeyboard() { s = State{}; }
@@ -113,17 +113,18 @@ void NoteKeyboardChange(const SDL_SysWMmsg* msg) {
 }
 
 bool KeyDown(const keys::Key& key) {
+    Display* const display = Connection();
     keymap::KeySet down{};
-    XQueryKeymap(s.display, reinterpret_cast<char*>(down.data()));
+    XQueryKeymap(display, reinterpret_cast<char*>(down.data()));
     if (s.xkb && keymap::Mapped(key)) {
-        if (XEventsQueued(s.display, QueuedAlready) > 0) {
+        if (XEventsQueued(display, QueuedAlready) > 0) {
             XEvent unused;
-            XCheckIfEvent(s.display, &unused, NoteQueued, nullptr);
+            XCheckIfEvent(display, &unused, NoteQueued, nullptr);
         }
         if (s.stale) Read();
         if (s.read) return keymap::AnyDown(keymap::KeysOf(s.letters, key), down);
     }
-    const KeyCode code = XKeysymToKeycode(s.display, key.keysym);
+    const KeyCode code = XKeysymToKeycode(display, key.keysym);
     return code != 0 && ((down[code / 8] >> (code % 8)) & 1);
 }
 
