@@ -29,10 +29,6 @@ struct State {
 
 State s;
 
-bool SameBox(const Box& a, const Box& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 int TilesPerRow(const BitmapData& bitmap) { return (bitmap.width + kTileWidth - 1) / kTileWidth; }
 
 // The tracking of window, started afresh for a window it has not seen.

@@ -133,11 +133,6 @@ int LiveObjectCount() {
     return live;
 }
 
-PixelView DcTarget(HDC handle) {
-    const DcData* dc = FindDc(handle);
-    return dc ? DcTarget(*dc) : PixelView{};
-}
-
 PixelView DcTarget(const DcData& dc) {
     if (dc.window) return WindowPixels(dc.window);
     BitmapData* bitmap = FindBitmap(dc.bitmap);

@@ -21,10 +21,6 @@ struct State {
 
 State s;
 
-bool SameBox(const Box& a, const Box& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 bool Same(const Call& a, const Call& b, std::string_view text) {
     if (a.kind != b.kind) return false;
     switch (a.kind) {
@@ -91,9 +87,10 @@ void DoDeferredReadsOf(const BitmapData& target) {
     }
 }
 
-// Whether box lies inside the union of covers.
-bool Covered(const Box& box, const std::vector<Box>& covers) {
-    std::vector<Box> outside{box}, next;
+// Whether box lies inside the union of covers; outside and next are room for
+// the pieces of box not yet covered.
+bool Covered(const Box& box, const std::vector<Box>& covers, std::vector<Box>& outside, std::vector<Box>& next) {
+    outside.assign(1, box);
     for (const Box& c : covers) {
         next.clear();
         for (const Box& b : outside) {
@@ -119,10 +116,10 @@ bool Covered(const Box& box, const std::vector<Box>& covers) {
 // Whether doing calls over their own result would change nothing: every part
 // they blend lies inside what earlier calls covered opaquely.
 bool Repeatable(const std::vector<Call>& calls) {
-    std::vector<Box> covers;
+    std::vector<Box> covers, outside, next;
     for (const Call& call : calls) {
         if (!call.effect.cover.Empty()) covers.push_back(call.effect.cover);
-        if (!call.effect.blended.Empty() && !Covered(call.effect.blended, covers)) return false;
+        if (!call.effect.blended.Empty() && !Covered(call.effect.blended, covers, outside, next)) return false;
     }
     return true;
 }

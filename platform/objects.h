@@ -70,7 +70,6 @@ int LiveObjectCount();
 
 // Where a device context draws: its selected bitmap, or its window's client area.
 // Empty when it has neither.
-PixelView DcTarget(HDC dc);
 PixelView DcTarget(const DcData& dc);
 // Reports a drawing into dc's target to the change tracking, and presents what
 // changed when the target is the window.
