@@ -198,7 +198,7 @@ case "$case_name" in
         fitted 2070 1230 2
         xdotool windowsize "$GAME_WINDOW" 2401 1401
         expect_frame 10 x2_enlarged scaled 2 "$out/enlarged.ppm"
-        convert "$out/x2_enlarged.png" -depth 8 "$out/x2_enlarged.ppm"
+        ppm x2_enlarged
         for edge in 1x1401+2400+0 2401x1+0+1400; do
             [ "$(convert "$out/x2_enlarged.ppm" -crop "$edge" -depth 8 -unique-colors txt:- | awk 'NR > 1 {print $3}')" = "#FFFFFF" ] ||
                 fail "the leftover $edge is not all class background"

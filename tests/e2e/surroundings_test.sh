@@ -200,7 +200,7 @@ case "$case_name" in
         log="$out/probe.log"
         : > "$log"
         launch - -u DISPLAY SDL_VIDEODRIVER=dummy LD_PRELOAD="$(realpath "$probe")" PRESENT_PROBE_LOG="$log"
-        wait_for 20 grep -q '^title ' "$log" || fail "no title frame was presented"
+        wait_for 20 grep -qx title "$log" || fail "no title frame was presented"
         sleep 0.5
         game_gone && fail "ended on its own after the title frame"
         closes_with kill -TERM "$GAME_PID"
