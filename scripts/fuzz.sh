@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 out=build/fuzz
 mkdir -p "$out/bmp-corpus"
 cxx=${CXX_FUZZ:-clang++-14}
-flags=(-std=c++20 -Wall -Wextra -Wpedantic -Werror -g -Iplatform -Iplatform/include)
+flags=(-std=c++20 -Wall -Wextra -Wpedantic -Werror -g -Iplatform/image -Iplatform/gdi -Iplatform/redraw -Iplatform/core -Iplatform/include)
 
 if [ "${1:-}" = --seeds ]; then
     "$cxx" "${flags[@]}" -Itests/support -O1 fuzz/bmp_seeds.cpp -o "$out/bmp_seeds"
@@ -25,6 +25,6 @@ fi
 seconds=${1:-20}
 runs=${2:--1}
 "$cxx" "${flags[@]}" -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-    fuzz/bmp_fuzz.cpp platform/bmp_decode.cpp -o "$out/bmp_fuzz"
+    fuzz/bmp_fuzz.cpp platform/image/bmp_decode.cpp -o "$out/bmp_fuzz"
 "$out/bmp_fuzz" -max_total_time="$seconds" -runs="$runs" -print_final_stats=1 \
     -artifact_prefix="$out/" "$out/bmp-corpus" fuzz/corpus/bmp

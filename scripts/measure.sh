@@ -11,10 +11,10 @@
 # KESTRAVON_SCALE=SCALE on a display of 3840x2160, where scales up to 3 fit:
 # the same figures at 1 and at 2 give what the window's scale costs.
 #
-# The window is watched from outside, by tests/e2e/frame_watch.cpp, which the X
+# The window is watched from outside, by bench/measure/frame_watch.cpp, which the X
 # server tells of every update of the window whatever request sent it: it
 # timestamps the first update after which the window shows a title frame. The
-# bare tick (tests/e2e/bare_tick.cpp) is an SDL window of the game's size that
+# bare tick (bench/measure/bare_tick.cpp) is an SDL window of the game's size that
 # waits 10 ms to an absolute deadline and reads the keymap once a tick, drawing
 # nothing: what every tick of the game costs at the least. It runs beside the
 # game on the same display, so both share the moments of load of a busy
@@ -33,10 +33,10 @@ cmake --build --preset game --target kestravon > /dev/null
 cmake --preset release > /dev/null
 cmake --build --preset release --target frame_watch bare_tick > /dev/null
 game=$PWD/build/game/kestravon
-watch=$PWD/build/release/tests/e2e/frame_watch
-bare=$PWD/build/release/tests/e2e/bare_tick
+watch=$PWD/build/release/bench/measure/frame_watch
+bare=$PWD/build/release/bench/measure/bare_tick
 
-. scripts/xvfb_lib.sh
+. scripts/lib/xvfb_lib.sh
 WATCH_PID=""
 BARE_PID=""
 trap 'for pid in "$WATCH_PID" "$BARE_PID"; do [ -z "$pid" ] || kill "$pid" 2> /dev/null; done; xvfb_lib_cleanup' EXIT

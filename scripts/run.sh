@@ -13,7 +13,7 @@ cmake --preset game > /dev/null
 cmake --build --preset game --target kestravon
 game=$PWD/build/game/kestravon
 
-. scripts/xvfb_lib.sh
+. scripts/lib/xvfb_lib.sh
 if display_answers; then
     echo "Starting KESTRAVON on $DISPLAY. The access code is TOMBLO, then SPACE."
     cd assets

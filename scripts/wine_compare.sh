@@ -77,8 +77,8 @@ fi
 linux_bin=$(realpath "$linux_bin")
 echo "Linux build: $linux_bin"
 
-. scripts/xvfb_lib.sh
-. scripts/wine_lib.sh
+. scripts/lib/xvfb_lib.sh
+. scripts/lib/wine_lib.sh
 echo "Windows build: $windows_dir ($(wine_arch "$windows_dir/KESTRAVON.exe"))"
 
 cleanup() {

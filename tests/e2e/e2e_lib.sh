@@ -1,5 +1,5 @@
 # Checks shared by the end-to-end test scripts (e2e_test.sh, surroundings_test.sh,
-# scale_test.sh and keyboard_test.sh), sourced after scripts/xvfb_lib.sh. They use the caller's
+# scale_test.sh and keyboard_test.sh), sourced after scripts/lib/xvfb_lib.sh. They use the caller's
 # fail MESSAGE, which ends the test, and its out, frame_check and close_request.
 
 # keep NAME: the last screenshot NAME.ppm as NAME.png in OUTPUT_DIR.

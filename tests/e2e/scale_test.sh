@@ -21,7 +21,7 @@ set -euo pipefail
 case_name=$1 kestravon=$2 frame_check=$3 xsettings_owner=$4 assets=$5 out=$6
 # Built beside frame_check.
 expose_check=$(dirname "$frame_check")/expose_check
-. "$(dirname "$0")/../../scripts/xvfb_lib.sh"
+. "$(dirname "$0")/../../scripts/lib/xvfb_lib.sh"
 . "$(dirname "$0")/e2e_lib.sh"
 SETTINGS_PID=""
 cleanup() {

@@ -16,7 +16,7 @@
 set -euo pipefail
 
 case_name=$1 kestravon=$2 frame_check=$3 close_request=$4 assets=$5 out=$6 probe=$7
-. "$(dirname "$0")/../../scripts/xvfb_lib.sh"
+. "$(dirname "$0")/../../scripts/lib/xvfb_lib.sh"
 . "$(dirname "$0")/e2e_lib.sh"
 trap xvfb_lib_cleanup EXIT
 mkdir -p "$out"

@@ -11,8 +11,8 @@ set -euo pipefail
 
 zip=$(realpath "$1") frame_check=$2 close_request=$3 out=$4
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../scripts/xvfb_lib.sh"
-. "$here/../../scripts/wine_lib.sh"
+. "$here/../../scripts/lib/xvfb_lib.sh"
+. "$here/../../scripts/lib/wine_lib.sh"
 work=$(mktemp -d)
 cleanup() {
     [ -z "${WINEPREFIX:-}" ] || wineserver -k 2> /dev/null || true
