@@ -6,7 +6,8 @@
 # under its prefix, and the class the menu entry names (the desktop case of the
 # end-to-end tests, on a virtual display), and that the launcher, reached
 # through a link on PATH from any folder, starts the game in its pictures'
-# folder with the arguments unchanged and passes its exit code through.
+# folder with the arguments unchanged and passes its exit code through, answers
+# --help and --version itself, and ends with 66 without its pictures.
 #
 #   install_test.sh BUILD_DIR COMMAND_DIR GAME_DIR DATA_DIR
 #
@@ -75,11 +76,28 @@ status=0
 expected=$(printf '%s\n' "$(realpath "$prefix/$data_dir")" "[two words]" "[]" "[-x]" '[$HOME]')
 [ "$(cat "$work/report")" = "$expected" ] ||
     fail "the game saw: $(cat "$work/report"); wanted: $expected"
+rm "$work/report"
 
-# Without its pictures the launcher says so and fails, and the game does not start.
-rm -r "${prefix:?}/$data_dir" "$work/report"
+# --help and --version are the launcher's own: answered with exit 0, the game not started.
+for option in --help --version; do
+    status=0
+    answer=$(cd "$work/elsewhere" && PATH="$work/path:$PATH" REPORT="$work/report" kestravon "$option" 2>&1) ||
+        status=$?
+    [ "$status" -eq 0 ] && [ ! -e "$work/report" ] || fail "kestravon $option ended with $status or started the game"
+    case "$option:$answer" in
+    "--version:kestravon 1.0.0") ;;
+    --help:"Usage: kestravon"*TOMBLO*KESTRAVON_SCALE*66*69*74*) ;;
+    *) fail "kestravon $option said: $answer" ;;
+    esac
+done
+
+# Without its pictures the launcher says so in one line naming the folder, and
+# ends with 66; the game does not start.
+rm -r "${prefix:?}/$data_dir"
 status=0
 message=$(PATH="$work/path:$PATH" REPORT="$work/report" kestravon 2>&1) || status=$?
-[ "$status" -ne 0 ] && [ ! -e "$work/report" ] || fail "the launcher started the game without its pictures"
-case "$message" in *"pictures are missing"*) ;; *) fail "the launcher said: $message" ;; esac
+[ "$status" -eq 66 ] || fail "the launcher without its pictures ended with $status"
+[ ! -e "$work/report" ] || fail "the launcher started the game without its pictures"
+[ "$message" = "kestravon: the game's pictures are missing: no folder $(realpath -m "$prefix/$data_dir")" ] ||
+    fail "the launcher said: $message"
 echo "PASS"

@@ -56,6 +56,8 @@ TEST(Scale, ComesFromTheSettingOrTheDesktop) {
         {"an override of 3 with Xft.dpi 96", "3", nullptr, WithDpi("96"), 3},
         {"auto with Xft.dpi 192", "auto", nullptr, WithDpi("192"), 2},
         {"auto with nothing", "auto", nullptr, kUhd, 1},
+        {"an empty setting is unset, with Xft.dpi 192", "", nullptr, WithDpi("192"), 2},
+        {"an empty setting is unset, with nothing", "", nullptr, kUhd, 1},
     };
     for (const Case& c : cases) {
         const layer::scale::Choice choice = Choose(c.setting, c.gdkScale, c.desktop, 1035, 615);
@@ -65,7 +67,7 @@ TEST(Scale, ComesFromTheSettingOrTheDesktop) {
 }
 
 TEST(Scale, ASettingItDoesNotTakeSaysSoAndTheDesktopDecides) {
-    const char* const settings[] = {"0", "9", "10", "-1", "2.5", "02", " 2", "two", "Auto", ""};
+    const char* const settings[] = {"0", "9", "10", "-1", "2.5", "02", " 2", "two", "Auto", " "};
     for (const char* setting : settings) {
         const layer::scale::Choice choice = Choose(setting, nullptr, WithDpi("192"), 1035, 615);
         EXPECT_EQ(choice.scale, 2) << setting;

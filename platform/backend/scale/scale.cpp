@@ -67,7 +67,8 @@ bool Fits(int scale, const Desktop& desktop, int outerWidth, int outerHeight) {
 
 Choice Choose(const char* setting, const char* gdkScale, const Desktop& desktop, int outerWidth,
               int outerHeight) {
-    const std::optional<int> asked = setting ? FromSetting(setting) : 0;
+    // An empty variable is the same as an unset one, as programs take it.
+    const std::optional<int> asked = setting && *setting ? FromSetting(setting) : 0;
     const bool chosen = asked && *asked > 0;
     Choice choice;
     choice.scale = chosen ? *asked : DesktopScale(gdkScale, desktop);

@@ -26,7 +26,7 @@ struct Choice {
 
 // Called by the SDL backend as it opens the window, whose outer size is given
 // in the game's pixels. setting is KESTRAVON_SCALE and gdkScale GDK_SCALE, each
-// null when unset. The scale is the setting's whole number from 1 to
+// null when unset; an empty setting is unset. The scale is the setting's whole number from 1 to
 // kLargest, or with "auto" (or a setting it cannot take, which the message
 // then names) the desktop's: Xft.dpi / 96, else Gdk/WindowScalingFactor, else
 // Xft/DPI / 96, else GDK_SCALE, else 1, rounded to the nearest whole number
