@@ -142,15 +142,18 @@ struct Written {
 };
 
 // The destination pixels of a copy of the width by height rectangle at (srcX,
-// srcY) of from to (x, y) of to, clipped against both bitmaps at once, in 64
-// bits so that no offset overflows.
+// srcY) of from to (x, y) of to, clipped against both bitmaps at once. Every
+// edge is found in 64 bits, where no offset or sum of int arguments overflows,
+// and narrowed only once the box is known to lie inside to.
 Box MovedBox(const PixelView& to, const PixelView& from, int x, int y, int width, int height,
              int srcX, int srcY) {
     const std::int64_t dx = std::int64_t{x} - srcX, dy = std::int64_t{y} - srcY;
-    return {static_cast<int>(std::max({std::int64_t{x}, dx, std::int64_t{0}})),
-            static_cast<int>(std::max({std::int64_t{y}, dy, std::int64_t{0}})),
-            static_cast<int>(std::min({std::int64_t{x} + width, dx + from.width, std::int64_t{to.width}})),
-            static_cast<int>(std::min({std::int64_t{y} + height, dy + from.height, std::int64_t{to.height}}))};
+    const std::int64_t left = std::max({std::int64_t{x}, dx, std::int64_t{0}});
+    const std::int64_t top = std::max({std::int64_t{y}, dy, std::int64_t{0}});
+    const std::int64_t right = std::min({std::int64_t{x} + width, dx + from.width, std::int64_t{to.width}});
+    const std::int64_t bottom = std::min({std::int64_t{y} + height, dy + from.height, std::int64_t{to.height}});
+    if (right <= left || bottom <= top) return {};
+    return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
 }
 
 // Copies from into the box of to, which MovedBox gave for the offset (dx, dy),
