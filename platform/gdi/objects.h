@@ -38,9 +38,9 @@ struct BrushData {
 };
 
 // A font object points at a face and size that the text area keeps for the run.
-struct FontSize;
+struct SizedFace;
 struct FontData {
-    const FontSize* size = nullptr;  // null: the default font of a new device context
+    const SizedFace* face = nullptr;  // null: the default font of a new device context
 };
 
 struct DcData {

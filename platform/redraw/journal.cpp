@@ -3,6 +3,7 @@
 #include "journal.h"
 
 #include "changes.h"
+#include "glyphs.h"
 #include "objects.h"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ Effect Do(BitmapData& target, const Call& call, std::string_view text) {
     switch (call.kind) {
         case Call::Kind::Figure: return DoFigure(target, call);
         case Call::Kind::Copy: return DoCopy(target, call);
-        case Call::Kind::Text: return DoText(target, call, text);
+        case Call::Kind::Text: return DrawTextInto(target, call, text);
     }
     return {};
 }

@@ -35,7 +35,7 @@
 namespace layer {
 
 struct BitmapData;
-struct FontSize;
+struct SizedFace;
 
 namespace journal {
 
@@ -65,7 +65,7 @@ struct Call {
     HBITMAP source = nullptr;      // Copy: the source bitmap, its serial and latest change
     std::uint64_t serial = 0;
     std::uint64_t version = 0;
-    const FontSize* font = nullptr;  // Text
+    const SizedFace* font = nullptr;  // Text
     std::uint32_t rgb = 0;           // Text: colour
     bool opaque = false;             // Text: OPAQUE background mode
     std::string text;                // Text: the bytes, once recorded
@@ -97,10 +97,9 @@ void Unrecorded(BitmapData& target);
 void Forget(HBITMAP handle, BitmapData& target);
 
 // The pixel work of each kind of call, done by the area that owns it
-// (raster.cpp, text.cpp); each reports to the change tracking itself.
+// (raster.cpp; glyphs.h's DrawTextInto for a text); each reports to the change tracking itself.
 Effect DoFigure(BitmapData& target, const Call& call);
 Effect DoCopy(BitmapData& target, const Call& call);
-Effect DoText(BitmapData& target, const Call& call, std::string_view text);
 
 }  // namespace journal
 }  // namespace layer

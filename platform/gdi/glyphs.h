@@ -1,0 +1,31 @@
+// Glyph drawing: a text's glyphs into pixels (glyphs.cpp).
+#pragma once
+
+#include "journal.h"
+#include "pixels.h"
+
+#include <string_view>
+
+namespace layer {
+
+struct BitmapData;
+struct SizedFace;
+
+// What a text drew: the pixels it wrote, and its parts for the repeat rule (the
+// cell box filled in OPAQUE mode, the glyphs blended).
+struct TextDrawn {
+    Box touched;
+    journal::Effect effect;
+};
+
+// Draws the text call, of the bytes text, into view.
+TextDrawn DrawText(const PixelView& view, const journal::Call& call, std::string_view text);
+
+// Draws the text call, of the bytes text, into target and reports it to the
+// change tracking; what it did, for the repeat rule.
+journal::Effect DrawTextInto(BitmapData& target, const journal::Call& call, std::string_view text);
+
+// Once a run: the player learns that the texts of font cannot be drawn as meant.
+void TellLacking(const SizedFace& font);
+
+}  // namespace layer
