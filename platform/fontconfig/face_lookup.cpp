@@ -12,12 +12,17 @@ namespace {
 
 constexpr const char* kJapaneseFallback = "Noto Sans CJK JP";
 
+// fontconfig's configuration of the layer's own. The process-wide one and
+// fontconfig's caches may be in use by other libraries of the process up to its
+// end (SDL's Wayland decorations draw with pango), so the layer drops only its
+// own: FcFini() would free what they hold, or fail its assertion on the caches
+// they still use and abort the exit.
 struct State {
     bool started = false;
-    bool fontconfig = false;
+    FcConfig* fontconfig = nullptr;
 
     ~State() {
-        if (fontconfig) FcFini();
+        if (fontconfig) FcConfigDestroy(fontconfig);
     }
 };
 
@@ -30,7 +35,7 @@ const FcChar8* Text(const char* text) { return reinterpret_cast<const FcChar8*>(
 std::optional<FaceFile> LookUpFace(const FaceRequest& request) {
     if (!s.started) {
         s.started = true;
-        s.fontconfig = FcInit() == FcTrue;
+        s.fontconfig = FcInitLoadConfigAndFonts();
     }
     if (!s.fontconfig) return {};
     FcPattern* pattern = FcPatternCreate();
@@ -44,10 +49,10 @@ std::optional<FaceFile> LookUpFace(const FaceRequest& request) {
     }
     FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(request.weight));
     FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(s.fontconfig, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* found = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* found = FcFontMatch(s.fontconfig, pattern, &result);
     FcPatternDestroy(pattern);
     if (!found) return {};
 
