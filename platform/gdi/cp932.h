@@ -1,9 +1,10 @@
 // Code page 932 decoding for the layer's text calls and window titles: the
-// game's byte strings as Unicode. The layer's only user of iconv.
+// game's byte strings as Unicode.
 //
-// The decoding is glibc iconv's "CP932", read into tables once on first use; a
-// character then costs two table reads and no allocation. Without that
-// converter only the ASCII range decodes and every other byte gives kNoCharacter.
+// The decoding is glibc iconv's "CP932", read into tables once on first use
+// (cp932_tables.h); a character then costs two table reads and no allocation.
+// Without those tables only the ASCII range decodes and every other byte gives
+// kNoCharacter.
 #pragma once
 
 #include <cstddef>
