@@ -36,8 +36,8 @@
 // pictures faithfully (8-bit colour or a palette), or the connection to it is
 // lost, the process ends through exits.h.
 //
-// Key state comes from the X server's keymap, whatever window has the focus; on
-// other video drivers from SDL's keyboard state, which follows the window's
+// Key state comes from the X server (x11_keyboard.cpp), whatever window has the
+// focus; on other video drivers from SDL's keyboard state, which follows the window's
 // focus. The window title arrives in code page 932 and goes to SDL in UTF-8;
 // on X11 it is the icon name and the class too (x11_window.cpp), so task bars
 // show it and the menu entry names it (StartupWMClass).
@@ -248,7 +248,7 @@ bool Translate(const SDL_Event& e, Event& event) {
                 event = Event{Event::Kind::Close};
                 return true;
             }
-            x11::NoteKeyboardChange(e.syswm.msg);
+            x11::NoteKeyboardEvent(e.syswm.msg);
             event = Event{Event::Kind::Uncovered};
             if (!x11::Uncovered(e.syswm.msg, event.area)) return false;
             event.area = FromDevice(event.area);

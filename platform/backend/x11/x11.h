@@ -4,9 +4,9 @@
 //
 // x11_display.cpp: the error handlers, the reports of a window that another
 // client has destroyed, and the rectangles of uncovered parts. x11_keyboard.cpp:
-// the key state read from the X server's keymap, with the letters where the
-// active layout has them. x11_window.cpp: the window's icon name, class and
-// icon. x11_deep.cpp: the deep-colour window's own image (10 bits a channel),
+// the key state kept from the X server's reports of the keys, with the letters
+// where the active layout has them. x11_window.cpp: the window's icon name,
+// class and icon. x11_deep.cpp: the deep-colour window's own image (10 bits a channel),
 // in shared memory where the server can attach it. x11_scale.cpp: what the
 // desktop says about its density and work area.
 #pragma once
@@ -62,10 +62,14 @@ void QueueUnmapReport();
 void NameAfterTitle(const std::string& title);
 void SetIcon(const std::vector<IconImage>& icon);
 
-// Notes an X event that says the keyboard's layout or active group changed; the
-// key state reads the keyboard again before its next answer.
-void NoteKeyboardChange(const SDL_SysWMmsg* msg);
-// The physical state of a key of the table, whatever window has the focus.
+// Notes an X event about the keyboard: a change of its layout or active group,
+// after which the key state reads the keyboard again before its next answer,
+// and, where the keys come from the window's own key events, a key pressed or
+// released in the window or the focus leaving it.
+void NoteKeyboardEvent(const SDL_SysWMmsg* msg);
+// The physical state of a key of the table, whatever window has the focus; on
+// a server that hides the keyboard's state, as from an untrusted client, while
+// the window has the focus.
 bool KeyDown(const keys::Key& key);
 
 // Whether the window's visual shows 10 bits a channel, which is then presented

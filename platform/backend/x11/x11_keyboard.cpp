@@ -1,19 +1,36 @@
 // The SDL backend's X11 keyboard: the physical state of a key, whatever window
 // has the focus, with the letters and digits where the active layout has them.
 //
-// A poll is one XQueryKeymap. The keyboard itself (its keysyms in every group,
-// the active group and the keys' XKB names) is read only when it has changed:
-// XKB reports a group switch, a new keymap (setxkbmap) and another keyboard
-// taking over. A reply can bring such a report in before SDL has seen it, so
-// the queue is looked through after each key state read, and a switch counts
-// from the first poll after it. Space and F4, and every key on a server
-// without XKB, are found by their keysym in any group, as Xlib finds them.
+// The keys held are kept from XInput 2 raw key events, which from version 2.1
+// on reach a client whatever window has the focus and whatever grabs are
+// active, from every keyboard. They come on a connection of the keyboard's own,
+// which SDL neither reads nor waits on: a poll takes what the server has sent
+// and makes no request. The whole state is read with XQueryKeymap at start and
+// whenever it could be out of step: a keyboard added, removed, disabled or
+// changed, the keyboard map replaced, reports that do not add up (held_keys.h).
+// A server without XInput 2.1 is polled, one XQueryKeymap a poll.
+//
+// A server that hides XKB, as the SECURITY extension does from an untrusted
+// client (ssh -X), hides XInput too and answers XQueryKeymap with no key down:
+// there the keys come from the window's own key events, and count only while
+// it has the focus, which one line on standard error says.
+//
+// The keyboard itself (its keysyms in every group, the active group and the
+// keys' XKB names) is read only when it has changed: XKB reports a group
+// switch, a new keymap (setxkbmap) and another keyboard taking over. A report
+// can be in the queue before SDL has seen it, so the queue is looked through at
+// each poll, and a switch counts from the first poll after it. Space and F4,
+// and every key on a server without XKB, are found by their keysym in any
+// group, as Xlib finds them.
+#include "held_keys.h"
 #include "keymap.h"
+#include "notice.h"
 #include "x11.h"
 
 #include <SDL_syswm.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 
 #include <cstring>
@@ -26,7 +43,24 @@ static_assert(keys::Find('A')->keysym == XK_a && keys::Find('Z')->keysym == XK_z
 static_assert(keys::Find('0')->keysym == XK_0 && keys::Find('9')->keysym == XK_9);
 static_assert(keys::Find(VK_SPACE)->keysym == XK_space && keys::Find(VK_F4)->keysym == XK_F4);
 
+// Where the keys held come from.
+enum class Source {
+    Poll,    // XQueryKeymap at each poll
+    Raw,     // XInput 2 raw key events
+    Window,  // the window's key events, while it has the focus
+};
+
+// The keyboard number the window's key events are kept under.
+constexpr int kWindowKeys = 0;
+
 struct State {
+    Source source = Source::Poll;
+    Display* raw = nullptr;      // the connection the raw key events come on
+    int inputOpcode = 0;         // XInput's major opcode on it
+    // The first request of the last key state read on it: a raw key event with
+    // a lower serial came before the read and is in it.
+    unsigned long rawReadFrom = 0;
+    keymap::HeldKeys held;
     bool xkb = false;   // whether the server has XKB and reports its changes
     int xkbEvent = 0;   // XKB's event number
     // The first request of the last read: a report of a change with a lower
@@ -47,7 +81,10 @@ bool IsChange(const XEvent& event) {
 }
 
 void Note(const XEvent& event) {
-    if (IsChange(event) && event.xany.serial >= s.readFrom) s.stale = true;
+    if (!IsChange(event)) return;
+    if (event.xany.serial >= s.readFrom) s.stale = true;
+    // A new keymap may bring another range of keycodes.
+    if (reinterpret_cast<const XkbEvent*>(&event)->any.xkb_type != XkbStateNotify) s.held.outOfStep = true;
 }
 
 Bool NoteQueued(Display*, XEvent* event, XPointer) {
@@ -93,6 +130,127 @@ void Read() {
     if (xkb) XkbFreeKeyboard(xkb, 0, True);
 }
 
+// Raw key events from every keyboard, each once, through its master keyboard
+// with the keyboard that sent it as its source, and the changes of the
+// keyboards, which only the selection for all devices gives.
+bool WatchRawKeys(Display* display) {
+    Display* const raw = XOpenDisplay(DisplayString(display));
+    if (!raw) return false;
+    int event = 0, error = 0, major = 2, minor = 1;
+    const bool usable = XQueryExtension(raw, "XInputExtension", &s.inputOpcode, &event, &error) &&
+                        XIQueryVersion(raw, &major, &minor) == Success && (major > 2 || (major == 2 && minor >= 1));
+    if (!usable) {
+        XCloseDisplay(raw);
+        return false;
+    }
+    unsigned char keyMask[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(keyMask, XI_RawKeyPress);
+    XISetMask(keyMask, XI_RawKeyRelease);
+    XISetMask(keyMask, XI_DeviceChanged);
+    unsigned char deviceMask[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(deviceMask, XI_HierarchyChanged);
+    XIEventMask masks[] = {{XIAllMasterDevices, sizeof keyMask, keyMask},
+                           {XIAllDevices, sizeof deviceMask, deviceMask}};
+    XISelectEvents(raw, DefaultRootWindow(raw), masks, 2);
+    s.raw = raw;
+    return true;
+}
+
+void TakeRaw(XEvent& event) {
+    XGenericEventCookie& cookie = event.xcookie;
+    if (event.type != GenericEvent || cookie.extension != s.inputOpcode || !XGetEventData(s.raw, &cookie)) return;
+    switch (cookie.evtype) {
+        case XI_RawKeyPress:
+        case XI_RawKeyRelease: {
+            if (event.xany.serial < s.rawReadFrom) break;
+            const auto* key = static_cast<const XIRawEvent*>(cookie.data);
+            if (cookie.evtype == XI_RawKeyPress) {
+                keymap::Press(s.held, key->sourceid, key->detail);
+            } else {
+                keymap::Release(s.held, key->sourceid, key->detail);
+            }
+            break;
+        }
+        case XI_HierarchyChanged: {
+            const auto* change = static_cast<const XIHierarchyEvent*>(cookie.data);
+            constexpr int kGone = XIMasterRemoved | XISlaveRemoved | XISlaveDetached | XIDeviceDisabled;
+            for (int i = 0; i < change->num_info; ++i) {
+                if (change->info[i].flags & kGone) keymap::Remove(s.held, change->info[i].deviceid);
+            }
+            if (change->flags) s.held.outOfStep = true;
+            break;
+        }
+        case XI_DeviceChanged:
+            // A switch between the keyboards behind a master changes nothing held.
+            if (static_cast<const XIDeviceChangedEvent*>(cookie.data)->reason == XIDeviceChange) {
+                s.held.outOfStep = true;
+            }
+            break;
+        default:
+            break;
+    }
+    XFreeEventData(s.raw, &cookie);
+}
+
+// What the server has sent, without a request; the whole state read when it
+// could be out of step.
+keymap::KeySet RawKeysDown() {
+    while (XEventsQueued(s.raw, QueuedAfterReading) > 0) {
+        XEvent event;
+        XNextEvent(s.raw, &event);
+        TakeRaw(event);
+    }
+    if (s.held.outOfStep) {
+        keymap::KeySet down{};
+        s.rawReadFrom = NextRequest(s.raw);
+        XQueryKeymap(s.raw, reinterpret_cast<char*>(down.data()));
+        keymap::Resync(s.held, down);
+    }
+    return keymap::Down(s.held);
+}
+
+// A release the server sends only to repeat the key, right before the press
+// that repeats it, as X does where XKB cannot be asked to repeat presses alone.
+bool RepeatsNext(Display* display, const XKeyEvent& release) {
+    if (XEventsQueued(display, QueuedAlready) == 0) return false;
+    XEvent next;
+    XPeekEvent(display, &next);
+    return next.type == KeyPress && next.xkey.keycode == release.keycode && next.xkey.time == release.time;
+}
+
+void NoteWindowKey(const XEvent& event) {
+    if (event.xany.window != WindowId()) return;
+    switch (event.type) {
+        case KeyPress:
+            keymap::Press(s.held, kWindowKeys, static_cast<int>(event.xkey.keycode));
+            break;
+        case KeyRelease:
+            if (!RepeatsNext(event.xany.display, event.xkey)) {
+                keymap::Release(s.held, kWindowKeys, static_cast<int>(event.xkey.keycode));
+            }
+            break;
+        case FocusOut:
+            keymap::Resync(s.held, keymap::KeySet{});
+            break;
+        default:
+            break;
+    }
+}
+
+keymap::KeySet KeysDown() {
+    switch (s.source) {
+        case Source::Raw:
+            return RawKeysDown();
+        case Source::Window:
+            return keymap::Down(s.held);
+        case Source::Poll:
+            break;
+    }
+    keymap::KeySet down{};
+    XQueryKeymap(Connection(), reinterpret_cast<char*>(down.data()));
+    return down;
+}
+
 }  // namespace
 
 void WatchKeyboard() {
@@ -100,24 +258,36 @@ void WatchKeyboard() {
     Display* const display = Connection();
     int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
     s.xkb = XkbQueryExtension(display, &opcode, &s.xkbEvent, &error, &major, &minor);
+    if (WatchRawKeys(display)) {
+        s.source = Source::Raw;
+    } else if (!s.xkb) {
+        s.source = Source::Window;
+        TellPlayer("the X server does not show this program the keyboard (an untrusted connection, as ssh -X "
+                   "makes): keys count only while the window has the focus");
+    }
     if (!s.xkb) return;
     constexpr unsigned long kMaps = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
     XkbSelectEvents(display, XkbUseCoreKbd, kMaps, kMaps);
     XkbSelectEventDetails(display, XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask, XkbGroupStateMask);
 }
 
-void ForgetKeyboard() { s = State{}; }
+void ForgetKeyboard() {
+    if (s.raw) XCloseDisplay(s.raw);
+    s = State{};
+}
 
-void NoteKeyboardChange(const SDL_SysWMmsg* msg) {
-    if (msg && msg->subsystem == SDL_SYSWM_X11) Note(msg->msg.x11.event);
+void NoteKeyboardEvent(const SDL_SysWMmsg* msg) {
+    if (!msg || msg->subsystem != SDL_SYSWM_X11) return;
+    Note(msg->msg.x11.event);
+    if (s.source == Source::Window) NoteWindowKey(msg->msg.x11.event);
 }
 
 bool KeyDown(const keys::Key& key) {
     Display* const display = Connection();
-    keymap::KeySet down{};
-    XQueryKeymap(display, reinterpret_cast<char*>(down.data()));
+    const keymap::KeySet down = KeysDown();
     if (s.xkb && keymap::Mapped(key)) {
-        if (XEventsQueued(display, QueuedAlready) > 0) {
+        // Without a reply to wait for, what the server sent SDL's connection may not be read yet.
+        if (XEventsQueued(display, s.source == Source::Raw ? QueuedAfterReading : QueuedAlready) > 0) {
             XEvent unused;
             XCheckIfEvent(display, &unused, NoteQueued, nullptr);
         }
