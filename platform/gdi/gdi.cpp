@@ -139,14 +139,6 @@ PixelView DcTarget(const DcData& dc) {
     return bitmap ? bitmap->View() : PixelView{};
 }
 
-void Drawn(const DcData& dc, const Box& touched, const Box& changed) {
-    if (dc.window) {
-        if (!touched.Empty()) PresentWindow(dc.window, changes::WindowWrote(dc.window, touched, changed));
-    } else if (BitmapData* bitmap = FindBitmap(dc.bitmap)) {
-        changes::Reported(*bitmap, touched, changed);
-    }
-}
-
 HDC AddWindowDc(HWND window) { return NewDc(window); }
 
 void RemoveWindowDcs(HWND window) {

@@ -71,10 +71,6 @@ int LiveObjectCount();
 // Where a device context draws: its selected bitmap, or its window's client area.
 // Empty when it has neither.
 PixelView DcTarget(const DcData& dc);
-// Reports a drawing into dc's target to the change tracking, and presents what
-// changed when the target is the window.
-void Drawn(const DcData& dc, const Box& touched, const Box& changed);
-inline void Drawn(const DcData& dc, const Box& touched) { Drawn(dc, touched, touched); }
 
 // Window device contexts, made by GetDC and released by ReleaseDC or with the window.
 HDC AddWindowDc(HWND window);

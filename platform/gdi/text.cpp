@@ -36,6 +36,7 @@
 #include "fonts.h"
 #include "glyphs.h"
 #include "journal.h"
+#include "kernels.h"
 #include "objects.h"
 
 #include <cstring>
@@ -100,7 +101,7 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
     call.opaque = data->bkMode == OPAQUE;
     const std::string_view bytes(text, static_cast<std::size_t>(count));
     if (data->window) {
-        Drawn(*data, DrawText(view, call, bytes).touched);
+        ShowDrawn(data->window, DrawText(view, call, bytes).touched);
     } else {
         journal::Draw(data->bitmap, *FindBitmap(data->bitmap), call, bytes);
     }

@@ -3,7 +3,6 @@
 #include "changes.h"
 
 #include "objects.h"
-#include "window.h"
 
 #include <algorithm>
 #include <tuple>
@@ -97,7 +96,6 @@ CopyPlan PlanCopy(const BitmapData* source, BitmapData* target, HWND window, std
     };
     bool repeat = false;
     if (window) {
-        if (!WindowPixels(window).pixels) return plan;
         WindowChanges& w = Of(window);
         plan.record = &w.copy;
         repeat = same(w.copy) && w.copy.writes == w.writes;

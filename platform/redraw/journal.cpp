@@ -4,6 +4,7 @@
 
 #include "changes.h"
 #include "glyphs.h"
+#include "kernels.h"
 #include "objects.h"
 
 #include <algorithm>
@@ -40,8 +41,8 @@ bool Same(const Call& a, const Call& b, std::string_view text) {
 
 Effect Do(BitmapData& target, const Call& call, std::string_view text) {
     switch (call.kind) {
-        case Call::Kind::Figure: return DoFigure(target, call);
-        case Call::Kind::Copy: return DoCopy(target, call);
+        case Call::Kind::Figure: return DrawFigureInto(target, call);
+        case Call::Kind::Copy: return CopyInto(target, call);
         case Call::Kind::Text: return DrawTextInto(target, call, text);
     }
     return {};

@@ -96,10 +96,5 @@ void Unrecorded(BitmapData& target);
 // Target is about to be deleted.
 void Forget(HBITMAP handle, BitmapData& target);
 
-// The pixel work of each kind of call, done by the area that owns it
-// (raster.cpp; glyphs.h's DrawTextInto for a text); each reports to the change tracking itself.
-Effect DoFigure(BitmapData& target, const Call& call);
-Effect DoCopy(BitmapData& target, const Call& call);
-
 }  // namespace journal
 }  // namespace layer

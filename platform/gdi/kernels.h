@@ -1,0 +1,53 @@
+// The pixel kernels of boxes and block copies, under both the GDI calls and
+// the journal's deferred drawing (kernels.cpp); each reports what it wrote to
+// the change tracking, and what reached the window is presented.
+#pragma once
+
+#include "journal.h"
+#include "objects.h"
+#include "pixels.h"
+
+#include <cstdint>
+
+namespace layer {
+
+Box Bounds(const PixelView& view);
+
+// Reports a drawing onto window, the pixels written and the part of them that
+// changed, to the change tracking, and presents what is to be shown of it.
+void ShowDrawn(HWND window, const Box& touched, const Box& changed);
+inline void ShowDrawn(HWND window, const Box& touched) { ShowDrawn(window, touched, touched); }
+
+// A block copy: where it goes and comes from, the source bitmap (null when the
+// source is the window), the offset and the destination pixels it covers.
+struct Move {
+    const PixelView& to;
+    const PixelView& from;
+    const BitmapData* source;
+    std::int64_t dx, dy;
+    Box box;
+};
+
+// The copy of the width by height rectangle at (srcX, srcY) of from, of source
+// (null for the window), to (x, y) of to.
+Move MoveOf(const PixelView& to, const PixelView& from, const BitmapData* source, int x, int y, int width,
+            int height, int srcX, int srcY);
+
+// A copy from a bitmap onto the window. The rows are copied into the window's
+// pixels, comparing only the tiles drawn since the last like copy, and the part
+// that changed is presented.
+void CopyOntoWindow(HWND window, const Move& m);
+// A copy into a bitmap, which stamps the rows it changed itself unless it
+// copies within the bitmap.
+void CopyIntoBitmap(const Move& m, BitmapData& target);
+
+// Draws the figure call into view, of target when it is a bitmap's; returns
+// what changed.
+Box FillFigure(const PixelView& view, const journal::Call& figure, const BitmapData* target);
+
+// The journal's pixel work: the figure or the copy call drawn into target and
+// reported; what it did, for the repeat rule.
+journal::Effect DrawFigureInto(BitmapData& target, const journal::Call& call);
+journal::Effect CopyInto(BitmapData& target, const journal::Call& call);
+
+}  // namespace layer

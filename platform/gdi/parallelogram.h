@@ -1,0 +1,26 @@
+// The parallelogram copy's pixel work (parallelogram.cpp), under PlgBlt's
+// checks of its arguments.
+#pragma once
+
+#include "objects.h"
+#include "pixels.h"
+
+#include <cstdint>
+
+namespace layer {
+
+// The source rectangle, its mask and the parallelogram it is drawn onto.
+struct Mapping {
+    POINT origin;         // where the source rectangle's upper-left corner lands
+    std::int64_t ax, ay;  // the image of its upper edge
+    std::int64_t bx, by;  // the image of its left edge
+    int srcX, srcY, width, height;
+    BitmapData* mask;
+    int maskX, maskY;
+};
+
+// Draws the source rectangle onto the parallelogram; returns the bounds of the
+// destination pixels written.
+Box CopyMapped(const PixelView& to, const PixelView& from, const Mapping& m);
+
+}  // namespace layer
