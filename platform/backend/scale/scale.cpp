@@ -1,5 +1,5 @@
-// The choice of the window's scale from the setting, the desktop's density and
-// its work area; see scale.h.
+// The choice of the window's scale and place from the setting, the desktop's
+// density, its monitors and its work area; see scale.h.
 #include "scale.h"
 
 #include <algorithm>
@@ -57,30 +57,66 @@ std::optional<int> FromSetting(const char* setting) {
     return std::nullopt;
 }
 
-bool Fits(int scale, const Desktop& desktop, int outerWidth, int outerHeight) {
-    if (desktop.workWidth <= 0 || desktop.workHeight <= 0) return true;
-    return std::int64_t{scale} * outerWidth <= desktop.workWidth &&
-           std::int64_t{scale} * outerHeight <= desktop.workHeight;
+bool Empty(const Area& area) { return area.width <= 0 || area.height <= 0; }
+
+Area Intersect(const Area& a, const Area& b) {
+    const int left = std::max(a.x, b.x);
+    const int top = std::max(a.y, b.y);
+    const int right = static_cast<int>(std::min(std::int64_t{a.x} + a.width, std::int64_t{b.x} + b.width));
+    const int bottom = static_cast<int>(std::min(std::int64_t{a.y} + a.height, std::int64_t{b.y} + b.height));
+    if (right <= left || bottom <= top) return {};
+    return {left, top, right - left, bottom - top};
+}
+
+// The part of the desktop the window opens in; empty where nothing is known.
+Area Room(const Desktop& desktop) {
+    if (desktop.monitors.empty()) return desktop.workArea;
+    const auto primary = std::find_if(desktop.monitors.begin(), desktop.monitors.end(),
+                                      [](const Monitor& monitor) { return monitor.primary; });
+    const Area monitor = (primary != desktop.monitors.end() ? *primary : desktop.monitors.front()).area;
+    if (Empty(desktop.workArea)) return monitor;
+    const Area usable = Intersect(monitor, desktop.workArea);
+    return Empty(usable) ? monitor : usable;
+}
+
+bool Fits(int scale, const Area& room, int outerWidth, int outerHeight) {
+    if (Empty(room)) return true;
+    return std::int64_t{scale} * outerWidth <= room.width && std::int64_t{scale} * outerHeight <= room.height;
+}
+
+// The corner of a window of that size at that offset from the room's corner,
+// moved back so that it ends in the room where it can, never before its start.
+int Place(int start, int size, std::int64_t offset, std::int64_t length) {
+    const std::int64_t corner = std::min(start + offset, start + size - length);
+    return static_cast<int>(std::max<std::int64_t>(corner, start));
 }
 
 }  // namespace
 
-Choice Choose(const char* setting, const char* gdkScale, const Desktop& desktop, int outerWidth,
+Choice Choose(const char* setting, const char* gdkScale, const Desktop& desktop, int x, int y, int outerWidth,
               int outerHeight) {
     // An empty variable is the same as an unset one, as programs take it.
     const std::optional<int> asked = setting && *setting ? FromSetting(setting) : 0;
     const bool chosen = asked && *asked > 0;
+    const Area room = Room(desktop);
     Choice choice;
     choice.scale = chosen ? *asked : DesktopScale(gdkScale, desktop);
-    while (choice.scale > 1 && !Fits(choice.scale, desktop, outerWidth, outerHeight)) --choice.scale;
-    const std::string scale = std::to_string(choice.scale);
+    while (choice.scale > 1 && !Fits(choice.scale, room, outerWidth, outerHeight)) --choice.scale;
+    const int k = choice.scale;
+    choice.x = k * x;
+    choice.y = k * y;
+    if (!Empty(room)) {
+        choice.x = Place(room.x, room.width, std::int64_t{k} * x, std::int64_t{k} * outerWidth);
+        choice.y = Place(room.y, room.height, std::int64_t{k} * y, std::int64_t{k} * outerHeight);
+    }
+    const std::string scale = std::to_string(k);
     if (!asked) {
         choice.message = "KESTRAVON_SCALE=\"" + std::string(setting) +
                          "\" is not auto or a whole number from 1 to " + std::to_string(kLargest) +
                          "; the window is at the desktop's scale, " + scale;
-    } else if (chosen && choice.scale < *asked) {
+    } else if (chosen && k < *asked) {
         choice.message = "KESTRAVON_SCALE=" + std::to_string(*asked) + " does not fit the work area of " +
-                         std::to_string(desktop.workWidth) + "x" + std::to_string(desktop.workHeight) +
+                         std::to_string(room.width) + "x" + std::to_string(room.height) +
                          "; the window is at scale " + scale;
     }
     return choice;

@@ -15,7 +15,10 @@
 // the flush writes each of them as a k by k block of device pixels, nearest,
 // into the surface, for the part it is given. The window is k times the outer
 // size asked for and its client area a whole number of blocks: the window
-// manager's borders, in device pixels, are taken off that. Every size and
+// manager's borders, in device pixels, are taken off that. The window opens
+// wholly on one monitor at the scale that fits it, placed by the scale's
+// choice: SDL 2.26 on X11 knows the outputs, not the monitors RandR names, so
+// its own centring on a display could straddle two. Every size and
 // position the layer sees is the game's: the window's device size divided by
 // k, rounded down; what is left over of the width or height past the last
 // whole block shows the last column or row again.
@@ -94,18 +97,20 @@ std::string NoDisplayReason() {
 }
 
 // Once, as the window opens, from what the desktop says, or the work area SDL
-// knows where X11 does not say it.
-void ChooseScale(int outerWidth, int outerHeight) {
+// knows where X11 does not say it: the scale, and the window's size and place
+// at it, on one monitor.
+void ChooseScale(int x, int y, int outerWidth, int outerHeight) {
     scale::Desktop desktop = x11::ReadDesktop();
     SDL_Rect usable;
-    if (desktop.workWidth <= 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        desktop.workWidth = usable.w;
-        desktop.workHeight = usable.h;
+    if (desktop.monitors.empty() && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        desktop.workArea = {usable.x, usable.y, usable.w, usable.h};
     }
-    const scale::Choice choice =
-        scale::Choose(std::getenv("KESTRAVON_SCALE"), std::getenv("GDK_SCALE"), desktop, outerWidth, outerHeight);
+    const scale::Choice choice = scale::Choose(std::getenv("KESTRAVON_SCALE"), std::getenv("GDK_SCALE"), desktop, x,
+                                               y, outerWidth, outerHeight);
     s.scale = choice.scale;
     if (!choice.message.empty()) TellPlayer(choice.message);
+    if (s.scale > 1) SDL_SetWindowSize(s.window, s.scale * outerWidth, s.scale * outerHeight);
+    SDL_SetWindowPosition(s.window, choice.x, choice.y);
 }
 
 // The largest client area: the bounds of all the desktop's screens together.
@@ -324,11 +329,7 @@ bool Open(const char* title, int x, int y, int width, int height) {
     s.borderAttempts = 0;
     x11::Attach(s.window);
     x11::NameAfterTitle(name);
-    ChooseScale(width, height);
-    if (s.scale > 1) {
-        SDL_SetWindowSize(s.window, s.scale * width, s.scale * height);
-        SDL_SetWindowPosition(s.window, s.scale * x, s.scale * y);
-    }
+    ChooseScale(x, y, width, height);
     FindMaximumSize();
     if (SDL_GetWindowPixelFormat(s.window) == SDL_PIXELFORMAT_UNKNOWN) {
         std::string visualText;

@@ -8,7 +8,7 @@
 // where the active layout has them. x11_window.cpp: the window's icon name,
 // class and icon. x11_deep.cpp: the deep-colour window's own image (10 bits a channel),
 // in shared memory where the server can attach it. x11_scale.cpp: what the
-// desktop says about its density and work area.
+// desktop says about its density, monitors and work area.
 #pragma once
 
 #include "icon.h"
@@ -88,8 +88,9 @@ void StopDeep();
 // Read live from the display as the window opens: Xft.dpi from the root
 // window's RESOURCE_MANAGER property (Xlib's own copy is the one it found when
 // the connection was made), Gdk/WindowScalingFactor and Xft/DPI from the
-// XSETTINGS of the default screen, and the work area of the current desktop
-// from _NET_WORKAREA, else the screen's size.
+// XSETTINGS of the default screen, the monitors from RandR (1.5 and later),
+// else Xinerama, else the screen as the one monitor, and the work area of the
+// current desktop from _NET_WORKAREA.
 scale::Desktop ReadDesktop();
 // The value of Xft.dpi in a text of X resources, as written; empty when none
 // applies to it.

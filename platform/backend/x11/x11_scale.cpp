@@ -1,4 +1,5 @@
-// The desktop's density and work area as the X display says them; see x11.h.
+// The desktop's density, monitors and work area as the X display says them;
+// see x11.h.
 //
 // XSETTINGS belong to whichever client owns the screen's settings selection;
 // the server is grabbed from asking for the owner to reading its property, so
@@ -8,8 +9,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
+#include <X11/extensions/Xinerama.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -107,10 +111,9 @@ void ReadSettings(Display* display, scale::Desktop& desktop) {
     if (read && property.format == 8) TakeSettings(property.data, property.count, desktop);
 }
 
+// _NET_WORKAREA holds a work area for each desktop: the current one's.
 void ReadWorkArea(Display* display, scale::Desktop& desktop) {
     const Window root = DefaultRootWindow(display);
-    desktop.workWidth = DisplayWidth(display, DefaultScreen(display));
-    desktop.workHeight = DisplayHeight(display, DefaultScreen(display));
     const Atom workArea = XInternAtom(display, "_NET_WORKAREA", True);
     const Atom current = XInternAtom(display, "_NET_CURRENT_DESKTOP", True);
     Property areas;
@@ -124,9 +127,48 @@ void ReadWorkArea(Display* display, scale::Desktop& desktop) {
         index = static_cast<unsigned long>(*reinterpret_cast<const long*>(number.data));
     }
     if (index >= areas.count / 4) index = 0;
-    if (areas.count < 4 || values[index * 4 + 2] <= 0 || values[index * 4 + 3] <= 0) return;
-    desktop.workWidth = static_cast<int>(std::min<long>(values[index * 4 + 2], desktop.workWidth));
-    desktop.workHeight = static_cast<int>(std::min<long>(values[index * 4 + 3], desktop.workHeight));
+    if (areas.count < 4) return;
+    const long* area = values + index * 4;
+    const auto screenSized = [](long value) { return value >= 0 && value <= INT_MAX; };
+    if (!std::all_of(area, area + 4, screenSized) || area[2] == 0 || area[3] == 0) return;
+    desktop.workArea = {static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
+                        static_cast<int>(area[3])};
+}
+
+// Asked through the core protocol first: the extensions' libraries print a line
+// of their own when the server lacks them.
+bool HasExtension(Display* display, const char* name) {
+    int opcode = 0, event = 0, error = 0;
+    return XQueryExtension(display, name, &opcode, &event, &error);
+}
+
+// RandR's monitors where the server has them (RandR 1.5), else Xinerama's
+// heads, of which the first is the one window managers take as primary, else
+// the screen.
+void ReadMonitors(Display* display, scale::Desktop& desktop) {
+    int major = 0, minor = 0;
+    if (HasExtension(display, "RANDR") && XRRQueryVersion(display, &major, &minor) &&
+        (major > 1 || (major == 1 && minor >= 5))) {
+        int count = 0;
+        XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+        for (int i = 0; monitors && i < count; ++i) {
+            const XRRMonitorInfo& monitor = monitors[i];
+            desktop.monitors.push_back({{monitor.x, monitor.y, monitor.width, monitor.height}, monitor.primary != 0});
+        }
+        if (monitors) XRRFreeMonitors(monitors);
+    } else if (HasExtension(display, "XINERAMA") && XineramaIsActive(display)) {
+        int count = 0;
+        XineramaScreenInfo* heads = XineramaQueryScreens(display, &count);
+        for (int i = 0; heads && i < count; ++i) {
+            desktop.monitors.push_back({{heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height}, i == 0});
+        }
+        if (heads) XFree(heads);
+    }
+    if (desktop.monitors.empty()) {
+        desktop.monitors.push_back(
+            {{0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))},
+             true});
+    }
 }
 
 }  // namespace
@@ -182,6 +224,7 @@ scale::Desktop ReadDesktop() {
     if (!display) return desktop;
     desktop.xftDpi = XftDpi(display);
     ReadSettings(display, desktop);
+    ReadMonitors(display, desktop);
     ReadWorkArea(display, desktop);
     return desktop;
 }
