@@ -30,9 +30,10 @@ display_answers() {
     [ -n "${DISPLAY:-}" ] && xdotool getdisplaygeometry > /dev/null 2>&1
 }
 
-# xvfb_start [WIDTHxHEIGHT [DEPTH]]: a virtual display on a free display number,
-# which Xvfb picks itself and writes to a file once it accepts clients, 24 bits
-# deep unless told; exports DISPLAY. Makes XVFB_LIB_TEMP, a folder for files of
+# xvfb_start [WIDTHxHEIGHT [DEPTH [XVFB_ARG...]]]: a virtual display on a free
+# display number, which Xvfb picks itself and writes to a file once it accepts
+# clients, 24 bits deep unless told, Xvfb given the further arguments; exports
+# DISPLAY. Makes XVFB_LIB_TEMP, a folder for files of
 # the run. Without -noreset the server resets each time its last client leaves,
 # and drops every connection still being set up as it does: the game starting
 # while a poll such as game_window's xdotool disconnects would find no display.
@@ -40,8 +41,9 @@ display_answers() {
 xvfb_start() {
     XVFB_LIB_TEMP=$(mktemp -d)
     local size=${1:-1280x1024} depth=${2:-24} number_file="$XVFB_LIB_TEMP/display"
+    shift $(($# < 2 ? $# : 2))
     : > "$number_file"
-    Xvfb -displayfd 3 -noreset -screen 0 "${size}x${depth}" -nolisten tcp 3> "$number_file" > /dev/null 2>&1 &
+    Xvfb -displayfd 3 -noreset -screen 0 "${size}x${depth}" -nolisten tcp "$@" 3> "$number_file" > /dev/null 2>&1 &
     XVFB_PID=$!
     if ! wait_for 10 test -s "$number_file"; then
         echo "Xvfb did not start" >&2
@@ -50,11 +52,12 @@ xvfb_start() {
     export DISPLAY=":$(head -n 1 "$number_file")"
 }
 
-# wm_start: a window manager (jwm) on the display; returns 77, a skip for
-# CTest, when jwm is not installed.
+# wm_start [jwm|openbox]: a window manager on the display, jwm unless told;
+# returns 77, a skip for CTest, when it is not installed.
 wm_start() {
-    command -v jwm > /dev/null || { echo "jwm is not installed" >&2; return 77; }
-    jwm > /dev/null 2>&1 &
+    local wm=${1:-jwm}
+    command -v "$wm" > /dev/null || { echo "$wm is not installed" >&2; return 77; }
+    "$wm" > /dev/null 2>&1 &
     WM_PID=$!
     wait_for 10 wm_ready
 }

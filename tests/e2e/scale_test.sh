@@ -15,7 +15,10 @@
 # device pixels that is not a whole number of blocks), uncovered (parts of the
 # window shown again from its blocks), depth-16 and depth-30
 # (the title at twice the size on displays whose pixels the window converts
-# to). Screenshots go to OUTPUT_DIR as PNG.
+# to), monitors-side and monitors-laptop (a screen split into RandR monitors:
+# the window wholly on the primary one at the scale that fits it, under
+# openbox) and xinerama (Xinerama's heads where RandR is missing). Screenshots
+# go to OUTPUT_DIR as PNG.
 set -euo pipefail
 
 case_name=$1 kestravon=$2 frame_check=$3 xsettings_owner=$4 assets=$5 out=$6
@@ -39,13 +42,42 @@ fail() {
     exit 1
 }
 
-# desktop [XFT_DPI [DEPTH]]: the virtual display, 24 bits deep unless told,
-# with Xft.dpi in its resources when given.
+# desktop [XFT_DPI [DEPTH [SIZE [XVFB_ARG...]]]]: the virtual display, 24 bits
+# deep and 3840x2160 unless told, with Xft.dpi in its resources when given.
 # Returns 77, a skip for CTest, when xrdb is not installed.
 desktop() {
     command -v xrdb > /dev/null || { echo "xrdb is not installed" >&2; return 77; }
-    xvfb_start 3840x2160 "${2:-24}"
-    [ -z "${1:-}" ] || echo "Xft.dpi: $1" | xrdb -merge
+    local dpi=${1:-}
+    xvfb_start "${3:-3840x2160}" "${2:-24}" "${@:4}"
+    [ -z "$dpi" ] || echo "Xft.dpi: $dpi" | xrdb -merge
+}
+
+# monitors NAME=WIDTHxHEIGHT+X+Y...: the screen split into RandR monitors, the
+# first over the screen's one output, which it then stands for; a * before a
+# name makes that monitor the primary one. Returns 77, a skip for CTest, when
+# xrandr is not installed.
+monitors() {
+    command -v xrandr > /dev/null || { echo "xrandr is not installed" >&2; return 77; }
+    local spec name size output=screen
+    # The ones set before; the server's own, marked +, goes when one takes its output.
+    for name in $(xrandr --listmonitors | awk 'NR > 1 && $2 !~ /^[*]?[+]/ {sub(/^[*]/, "", $2); print $2}'); do
+        xrandr --delmonitor "$name" > /dev/null
+    done
+    for spec in "$@"; do
+        name=${spec%%=*} size=${spec#*=}
+        # A size in millimetres of its own (96 dots per inch) beside the pixels.
+        xrandr --setmonitor "$name" "$(awk -F '[x+]' '{printf "%d/%dx%d/%d+%d+%d", $1, $1 * 254 / 960, $2, $2 * 254 / 960, $3, $4}' <<< "$size")" "$output"
+        output=none
+    done
+}
+
+# on_monitor X Y WIDTH HEIGHT: the window's frame lies wholly on that monitor.
+on_monitor() {
+    local x y width height
+    read -r x y width height <<< "$(outer_geometry)"
+    [ "$x" -ge "$1" ] && [ "$y" -ge "$2" ] && [ $((x + width)) -le $(($1 + $3)) ] &&
+        [ $((y + height)) -le $(($2 + $4)) ] ||
+        fail "the window's frame ${width}x$height+$x+$y is not within the monitor ${3}x$4+$1+$2"
 }
 
 # launch [ENV=VALUE...]: the game, its standard error in OUTPUT_DIR/stderr.txt.
@@ -233,6 +265,61 @@ case "$case_name" in
         client_is 0 0 2070 1230
         expect_frame 10 x2_step0 scaled 2 "$out/step0.ppm"
         no_errors
+        stop
+        ;;
+    monitors-side)
+        # Two 1920x1440 monitors side by side under openbox, whose work area
+        # is the whole screen: at 192 dots per inch the window is at 1 on the
+        # primary monitor, whichever it is, since at 2 it would not fit one.
+        desktop 192 24 3840x1440
+        monitors '*left=1920x1440+0+0' 'right=1920x1440+1920+0'
+        wm_start openbox
+        launch
+        fitted 1035 615 1
+        on_monitor 0 0 1920 1440
+        stop
+        monitors 'left=1920x1440+0+0' '*right=1920x1440+1920+0'
+        launch
+        fitted 1035 615 1
+        on_monitor 1920 0 1920 1440
+        no_errors
+        stop
+        ;;
+    monitors-laptop)
+        # A 1920x1080 laptop left of a 3840x2160 monitor at 192 dots per inch:
+        # on the laptop, primary, the window is at 1 (with and without
+        # openbox); on the larger monitor, primary, at 2, its frame the 1x
+        # frame in blocks.
+        desktop 192 24 5760x2160
+        monitors '*laptop=1920x1080+0+0' 'big=3840x2160+1920+0'
+        launch
+        client_is 0 0 1035 615
+        expect_frame 10 step0 title 0
+        ppm step0
+        stop
+        wm_start openbox
+        launch
+        fitted 1035 615 1
+        on_monitor 0 0 1920 1080
+        stop
+        monitors 'laptop=1920x1080+0+0' '*big=3840x2160+1920+0'
+        launch
+        fitted 2070 1230 2
+        on_monitor 1920 0 3840 2160
+        expect_frame 10 x2_step0 scaled 2 "$out/step0.ppm"
+        no_errors
+        stop
+        ;;
+    xinerama)
+        # No RandR but Xinerama, with a first head of 1920x1080 and a second
+        # of 3840x2160, both at the screen's corner: the window at 1 on the
+        # first, the one taken as primary.
+        desktop 192 24 1920x1080 -extension RANDR +xinerama -screen 1 3840x2160x24
+        launch
+        client_is 0 0 1035 615
+        # SDL asks for RandR's version itself, through the library that says so.
+        [ "$(cat "$errors")" = "Xlib:  extension \"RANDR\" missing on display \"$DISPLAY\"." ] ||
+            fail "the game wrote to standard error"
         stop
         ;;
     *) fail "unknown case $case_name" ;;
