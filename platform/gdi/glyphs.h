@@ -1,7 +1,7 @@
 // Glyph drawing: a text's glyphs into pixels (glyphs.cpp).
 #pragma once
 
-#include "journal.h"
+#include "deferred.h"
 #include "pixels.h"
 
 #include <string_view>

@@ -3,7 +3,7 @@
 // the change tracking, and what reached the window is presented.
 #pragma once
 
-#include "journal.h"
+#include "deferred.h"
 #include "objects.h"
 #include "pixels.h"
 

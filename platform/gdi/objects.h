@@ -3,7 +3,7 @@
 #pragma once
 
 #include "changes.h"
-#include "journal.h"
+#include "deferred.h"
 #include "pixels.h"
 #include "win32_layer.h"
 

@@ -25,7 +25,7 @@
 // last one, not at all; anything else is drawn at once. A BitBlt from a bitmap
 // onto the window is how a frame is shown.
 #include "changes.h"
-#include "journal.h"
+#include "deferred.h"
 #include "kernels.h"
 #include "objects.h"
 #include "parallelogram.h"

@@ -35,7 +35,7 @@
 #include "faults.h"
 #include "fonts.h"
 #include "glyphs.h"
-#include "journal.h"
+#include "deferred.h"
 #include "kernels.h"
 #include "objects.h"
 

@@ -1,6 +1,6 @@
 // The journal of drawing into bitmaps: the calls of each bitmap's frame, the
 // skip of a frame that repeats the last one, and the repeat rule; see journal.h.
-#include "journal.h"
+#include "deferred.h"
 
 #include "changes.h"
 #include "glyphs.h"
