@@ -109,7 +109,7 @@ void InvalidateAll(HWND window) {
     if (!w) return;
     w->invalid = {0, 0, s.pixels.width, s.pixels.height};
     w->erase = true;
-    changes::WindowLost(window);
+    changes::MarkWindowLost(window);
 }
 
 void Destroy(HWND window) {
@@ -192,7 +192,7 @@ void FillBackground(HWND window, const Window& w) {
     for (int y = box.top; y < box.bottom; ++y) {
         std::fill(pixels.Row(y) + box.left, pixels.Row(y) + box.right, rgb);
     }
-    if (!box.Empty()) PresentWindow(window, changes::WindowWrote(window, box, box));
+    if (!box.Empty()) PresentWindow(window, changes::MarkWindowChanged(window, box, box));
 }
 
 void Paint(HWND window) {

@@ -221,7 +221,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
     if (target->stock) return TRUE;
     if (target->selections > 0) return FALSE;
     if (BitmapData* bitmap = std::get_if<BitmapData>(&target->data)) {
-        journal::Forget(static_cast<HBITMAP>(object), *bitmap);
+        deferred::Forget(static_cast<HBITMAP>(object), *bitmap);
     }
     return s.objects.Remove(object) ? TRUE : FALSE;
 }

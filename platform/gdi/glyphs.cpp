@@ -199,7 +199,7 @@ std::int64_t TextWidth(const SizedFace& font, const unsigned char* bytes, std::s
 
 }  // namespace
 
-TextDrawn DrawText(const PixelView& view, const journal::Call& call, std::string_view text) {
+TextDrawn DrawText(const PixelView& view, const deferred::Call& call, std::string_view text) {
     const SizedFace& font = *call.font;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t length = text.size();
@@ -232,9 +232,9 @@ void TellLacking(const SizedFace& font) {
                ", so they show as boxes or not at all; the Debian package fonts-noto-cjk has a font that draws them");
 }
 
-journal::Effect DrawTextInto(BitmapData& target, const journal::Call& call, std::string_view text) {
+deferred::Effect DrawTextInto(BitmapData& target, const deferred::Call& call, std::string_view text) {
     const TextDrawn drawn = DrawText(target.View(), call, text);
-    changes::Reported(target, drawn.touched, drawn.touched);
+    changes::MarkChanged(target, drawn.touched, drawn.touched);
     return drawn.effect;
 }
 

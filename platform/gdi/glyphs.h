@@ -15,15 +15,15 @@ struct SizedFace;
 // cell box filled in OPAQUE mode, the glyphs blended).
 struct TextDrawn {
     Box touched;
-    journal::Effect effect;
+    deferred::Effect effect;
 };
 
 // Draws the text call, of the bytes text, into view.
-TextDrawn DrawText(const PixelView& view, const journal::Call& call, std::string_view text);
+TextDrawn DrawText(const PixelView& view, const deferred::Call& call, std::string_view text);
 
 // Draws the text call, of the bytes text, into target and reports it to the
 // change tracking; what it did, for the repeat rule.
-journal::Effect DrawTextInto(BitmapData& target, const journal::Call& call, std::string_view text);
+deferred::Effect DrawTextInto(BitmapData& target, const deferred::Call& call, std::string_view text);
 
 // Once a run: the player learns that the texts of font cannot be drawn as meant.
 void TellLacking(const SizedFace& font);

@@ -159,7 +159,7 @@ struct Part {
     std::uint32_t rgb;
 };
 
-int PartsOf(const journal::Call& figure, Part (&parts)[5]) {
+int PartsOf(const deferred::Call& figure, Part (&parts)[5]) {
     const Box& f = figure.figure;
     int count = 0;
     if (figure.brush) parts[count++] = {{f.left + 1, f.top + 1, f.right - 1, f.bottom - 1}, figure.brushRgb};
@@ -177,7 +177,7 @@ int PartsOf(const journal::Call& figure, Part (&parts)[5]) {
 Box Bounds(const PixelView& view) { return {0, 0, view.width, view.height}; }
 
 void ShowDrawn(HWND window, const Box& touched, const Box& changed) {
-    if (!touched.Empty()) PresentWindow(window, changes::WindowWrote(window, touched, changed));
+    if (!touched.Empty()) PresentWindow(window, changes::MarkWindowChanged(window, touched, changed));
 }
 
 Move MoveOf(const PixelView& to, const PixelView& from, const BitmapData* source, int x, int y, int width,
@@ -197,11 +197,11 @@ void CopyIntoBitmap(const Move& m, BitmapData& target) {
     const changes::CopyPlan plan = changes::PlanCopy(m.source, &target, nullptr, m.dx, m.dy, m.box);
     BitmapData* stamped = m.to.pixels != m.from.pixels ? &target : nullptr;
     const Written written = CopyRows(m.to, m.from, m.box, m.dx, m.dy, plan.repeat, stamped);
-    changes::Reported(target, written.touched, stamped ? Box{} : written.changed);
+    changes::MarkChanged(target, written.touched, stamped ? Box{} : written.changed);
     changes::RecordCopy(plan);
 }
 
-Box FillFigure(const PixelView& view, const journal::Call& figure, const BitmapData* target) {
+Box FillFigure(const PixelView& view, const deferred::Call& figure, const BitmapData* target) {
     Part parts[5];
     const int count = PartsOf(figure, parts);
     Box changed;
@@ -209,10 +209,10 @@ Box FillFigure(const PixelView& view, const journal::Call& figure, const BitmapD
     return changed;
 }
 
-journal::Effect DrawFigureInto(BitmapData& target, const journal::Call& call) {
+deferred::Effect DrawFigureInto(BitmapData& target, const deferred::Call& call) {
     const PixelView view = target.View();
     const Box touched = Intersect(call.figure, Bounds(view));
-    changes::Reported(target, touched, FillFigure(view, call, &target));
+    changes::MarkChanged(target, touched, FillFigure(view, call, &target));
     Part parts[5];
     const int count = PartsOf(call, parts);
     for (int i = 0; i < count; ++i) {
@@ -224,7 +224,7 @@ journal::Effect DrawFigureInto(BitmapData& target, const journal::Call& call) {
     return {{}, touched};
 }
 
-journal::Effect CopyInto(BitmapData& target, const journal::Call& call) {
+deferred::Effect CopyInto(BitmapData& target, const deferred::Call& call) {
     // The source is there: deferred copies from a bitmap are done before it is deleted.
     BitmapData* source = FindBitmap(call.source);
     const PixelView to = target.View();

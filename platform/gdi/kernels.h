@@ -1,5 +1,5 @@
 // The pixel kernels of boxes and block copies, under both the GDI calls and
-// the journal's deferred drawing (kernels.cpp); each reports what it wrote to
+// the deferred drawing lists (kernels.cpp); each reports what it wrote to
 // the change tracking, and what reached the window is presented.
 #pragma once
 
@@ -43,11 +43,11 @@ void CopyIntoBitmap(const Move& m, BitmapData& target);
 
 // Draws the figure call into view, of target when it is a bitmap's; returns
 // what changed.
-Box FillFigure(const PixelView& view, const journal::Call& figure, const BitmapData* target);
+Box FillFigure(const PixelView& view, const deferred::Call& figure, const BitmapData* target);
 
-// The journal's pixel work: the figure or the copy call drawn into target and
+// The deferred lists' pixel work: the figure or the copy call drawn into target and
 // reported; what it did, for the repeat rule.
-journal::Effect DrawFigureInto(BitmapData& target, const journal::Call& call);
-journal::Effect CopyInto(BitmapData& target, const journal::Call& call);
+deferred::Effect DrawFigureInto(BitmapData& target, const deferred::Call& call);
+deferred::Effect CopyInto(BitmapData& target, const deferred::Call& call);
 
 }  // namespace layer

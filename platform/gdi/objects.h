@@ -23,7 +23,7 @@ struct BitmapData {
     std::vector<std::uint32_t> pixels;
     std::uint64_t serial = 0;  // set when it becomes an object
     changes::BitmapChanges tracking;  // kept by changes.cpp alone
-    journal::Frames frames;           // kept by journal.cpp alone
+    deferred::List deferred;          // kept by deferred.cpp alone
 
     PixelView View() { return {pixels.data(), width, height, width}; }
 };

@@ -20,8 +20,8 @@
 // drawing; so does a mask that is not a monochrome bitmap. A parallelogram that
 // is the source rectangle moved is copied row by row, as BitBlt does.
 //
-// Boxes and copies from another bitmap into a bitmap go through the journal
-// (journal.h), which does them at once, later or, in a frame that repeats the
+// Boxes and copies from another bitmap into a bitmap go through the bitmap's
+// deferred list (deferred.h), which does them at once, later or, in a frame that repeats the
 // last one, not at all; anything else is drawn at once. A BitBlt from a bitmap
 // onto the window is how a frame is shown.
 #include "changes.h"
@@ -47,11 +47,11 @@ namespace {
 constexpr LONG kMaxCoordinate = (LONG{1} << 27) - 1;
 
 // A block copy between two device contexts. A copy from another bitmap into a
-// bitmap goes through the journal; any other one is done at once.
+// bitmap goes through the target's deferred list; any other one is done at once.
 void Copy(const DcData& dst, const DcData& src, const PixelView& to, const PixelView& from, int x, int y,
           int width, int height, int srcX, int srcY) {
     BitmapData* source = src.window ? nullptr : FindBitmap(src.bitmap);
-    if (source) journal::Settle(*source);
+    if (source) deferred::Settle(*source);
     const Move move = MoveOf(to, from, source, x, y, width, height, srcX, srcY);
     if (dst.window) {
         CopyOntoWindow(dst.window, move);
@@ -59,12 +59,12 @@ void Copy(const DcData& dst, const DcData& src, const PixelView& to, const Pixel
     }
     BitmapData& target = *FindBitmap(dst.bitmap);
     if (!source || source == &target) {
-        journal::Unrecorded(target);
+        deferred::StopListing(target);
         CopyIntoBitmap(move, target);
         return;
     }
-    journal::Call call;
-    call.kind = journal::Call::Kind::Copy;
+    deferred::Call call;
+    call.kind = deferred::Call::Kind::Copy;
     call.x = x;
     call.y = y;
     call.width = width;
@@ -74,7 +74,7 @@ void Copy(const DcData& dst, const DcData& src, const PixelView& to, const Pixel
     call.source = src.bitmap;
     call.serial = source->serial;
     call.version = changes::LatestChange(*source);
-    journal::Draw(dst.bitmap, target, call);
+    deferred::Draw(dst.bitmap, target, call);
 }
 
 
@@ -94,8 +94,8 @@ BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
 
     // The figure covers [left, right) x [top, bottom): the right and bottom
     // edges are left out. The pen draws its outermost ring, the brush the rest.
-    journal::Call figure;
-    figure.kind = journal::Call::Kind::Figure;
+    deferred::Call figure;
+    figure.kind = deferred::Call::Kind::Figure;
     figure.figure = {left, top, right, bottom};
     if (const BrushData* brush = FindBrush(data->brush); brush && !brush->hollow) {
         figure.brush = true;
@@ -108,7 +108,7 @@ BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
     if (data->window) {
         ShowDrawn(data->window, Intersect(figure.figure, Bounds(view)), FillFigure(view, figure, nullptr));
     } else {
-        journal::Draw(data->bitmap, *FindBitmap(data->bitmap), figure);
+        deferred::Draw(data->bitmap, *FindBitmap(data->bitmap), figure);
     }
     return TRUE;
 }
@@ -157,10 +157,10 @@ BOOL WINAPI PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, in
         Copy(*dstDc, *srcDc, to, from, o.x, o.y, width, height, srcX, srcY);
         return TRUE;
     }
-    if (BitmapData* source = srcDc->window ? nullptr : FindBitmap(srcDc->bitmap)) journal::Settle(*source);
-    if (maskData) journal::Settle(*maskData);
+    if (BitmapData* source = srcDc->window ? nullptr : FindBitmap(srcDc->bitmap)) deferred::Settle(*source);
+    if (maskData) deferred::Settle(*maskData);
     BitmapData* target = dstDc->window ? nullptr : FindBitmap(dstDc->bitmap);
-    if (target) journal::Unrecorded(*target);
+    if (target) deferred::StopListing(*target);
     // A turned copy within one bitmap reads from a snapshot, so that no pixel is
     // read after it has been written.
     std::vector<std::uint32_t> snapshot;
@@ -172,7 +172,7 @@ BOOL WINAPI PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, in
     }
     const Box written = CopyMapped(to, source, m);
     if (target) {
-        changes::Reported(*target, written, written);
+        changes::MarkChanged(*target, written, written);
     } else {
         ShowDrawn(dstDc->window, written);
     }

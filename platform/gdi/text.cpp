@@ -30,12 +30,12 @@
 //   colour a device context starts with, which nothing here changes.
 // - SetTextColor takes the low 24 bits of a colour as red, green and blue.
 //
-// Texts into a bitmap go through the journal (journal.h); DrawTextInto()
+// Texts into a bitmap go through its deferred list (deferred.h); DrawTextInto()
 // (glyphs.h) is their pixel work.
+#include "deferred.h"
 #include "faults.h"
 #include "fonts.h"
 #include "glyphs.h"
-#include "deferred.h"
 #include "kernels.h"
 #include "objects.h"
 
@@ -92,8 +92,8 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
         TellLacking(font);
         return TRUE;
     }
-    journal::Call call;
-    call.kind = journal::Call::Kind::Text;
+    deferred::Call call;
+    call.kind = deferred::Call::Kind::Text;
     call.x = x;
     call.y = y;
     call.font = &font;
@@ -103,7 +103,7 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
     if (data->window) {
         ShowDrawn(data->window, DrawText(view, call, bytes).touched);
     } else {
-        journal::Draw(data->bitmap, *FindBitmap(data->bitmap), call, bytes);
+        deferred::Draw(data->bitmap, *FindBitmap(data->bitmap), call, bytes);
     }
     return TRUE;
 }

@@ -56,17 +56,17 @@ std::pair<typename Records::value_type*, bool> Newest(Records& records, Match ma
 
 }  // namespace
 
-void Reported(BitmapData& bitmap, const Box& touched, const Box& changed) {
+void MarkChanged(BitmapData& bitmap, const Box& touched, const Box& changed) {
     Stamp(bitmap, s.on ? changed : touched);
 }
 
-Box WindowWrote(HWND window, const Box& touched, const Box& changed) {
+Box MarkWindowChanged(HWND window, const Box& touched, const Box& changed) {
     const Box& differs = s.on ? changed : touched;
     if (!differs.Empty()) ++Of(window).writes;
     return differs;
 }
 
-void WindowLost(HWND window) { ++Of(window).writes; }
+void MarkWindowLost(HWND window) { ++Of(window).writes; }
 
 Repeat PlanFill(const BitmapData* target, const Box& box, std::uint32_t rgb) {
     Repeat repeat{nullptr, target, 0, 0, 0};

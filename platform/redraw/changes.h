@@ -2,12 +2,12 @@
 // changed little costs little, and a present sends only what changed.
 //
 // The rule: every write into a bitmap's or the window's pixels is reported here,
-// by Reported() or WindowWrote(), or row by row with StampRow() for a copy into
-// a bitmap. A report stamps the tiles of a bitmap (kTileWidth columns of one
+// by MarkChanged() or MarkWindowChanged(), or row by row with StampRow() for a
+// copy into a bitmap. A report stamps the tiles of a bitmap (kTileWidth columns of one
 // row) it changed with a clock that counts the drawings. A fill or copy that
 // repeats one recorded here looks only at the tiles stamped since on either
 // side; a copy onto the window repeats its last one only while nothing else has
-// written into the window and the window has lost nothing (WindowLost). The
+// written into the window and the window has lost nothing (MarkWindowLost). The
 // tracking records and returns: what reaches the screen is the window area's
 // (PresentWindow in window.h).
 //
@@ -62,12 +62,12 @@ struct BitmapChanges {
 
 // Reports a drawing into a bitmap: the pixels written and, when the drawing
 // knows it, the part of them that now differs from before.
-void Reported(BitmapData& bitmap, const Box& touched, const Box& changed);
+void MarkChanged(BitmapData& bitmap, const Box& touched, const Box& changed);
 // Reports a write into the window's pixels, likewise; returns the part to
 // present: what changed, or all it touched while the tracking is off.
-Box WindowWrote(HWND window, const Box& touched, const Box& changed);
+Box MarkWindowChanged(HWND window, const Box& touched, const Box& changed);
 // The window's pixels are new and undefined: no earlier copy holds in them.
-void WindowLost(HWND window);
+void MarkWindowLost(HWND window);
 
 // What a drawing that repeats a recorded one may take as already done: every
 // tile that neither side stamped after clock. A clock of 0 repeats nothing.

@@ -1,5 +1,5 @@
-// The journal of drawing into bitmaps: the calls of each bitmap's frame, the
-// skip of a frame that repeats the last one, and the repeat rule; see journal.h.
+// The deferred drawing lists: the calls of each bitmap's frame, the skip of a
+// frame that repeats the last one, and the repeat rule; see deferred.h.
 #include "deferred.h"
 
 #include "changes.h"
@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace layer::journal {
+namespace layer::deferred {
 namespace {
 
 // A frame of more calls than this is not kept: a bitmap drawn into again and
@@ -56,17 +56,17 @@ void DoDeferredReadsOf(const BitmapData& target);
 
 // Does the calls matched so far, which then make up this frame as recorded.
 void Resume(BitmapData& target) {
-    Frames& f = target.frames;
-    if (f.mode != Frames::Mode::Matching) return;
+    List& f = target.deferred;
+    if (f.mode != List::Mode::Matching) return;
     StopDeferring(target);
     f.calls.resize(f.matched);
-    f.mode = Frames::Mode::Recording;
+    f.mode = List::Mode::Recording;
     if (f.calls.empty()) return;
     DoDeferredReadsOf(target);
     for (Call& call : f.calls) call.effect = Do(target, call, call.text);
 }
 
-bool Reads(const Frames& f, std::uint64_t serial) {
+bool Reads(const List& f, std::uint64_t serial) {
     for (std::size_t i = 0; i < f.matched; ++i) {
         if (f.calls[i].kind == Call::Kind::Copy && f.calls[i].serial == serial) return true;
     }
@@ -80,7 +80,7 @@ void DoDeferredReadsOf(const BitmapData& target) {
         again = false;
         for (HBITMAP handle : s.deferring) {
             BitmapData* other = FindBitmap(handle);
-            if (other && other != &target && Reads(other->frames, target.serial)) {
+            if (other && other != &target && Reads(other->deferred, target.serial)) {
                 Resume(*other);
                 again = true;
                 break;
@@ -129,13 +129,13 @@ bool Repeatable(const std::vector<Call>& calls) {
 }  // namespace
 
 void Draw(HBITMAP handle, BitmapData& target, const Call& call, std::string_view text) {
-    Frames& f = target.frames;
+    List& f = target.deferred;
     if (!changes::Tracking()) {
-        Unrecorded(target);
+        StopListing(target);
         Do(target, call, text);
         return;
     }
-    if (f.mode == Frames::Mode::Matching) {
+    if (f.mode == List::Mode::Matching) {
         if (f.matched < f.calls.size() && Same(f.calls[f.matched], call, text)) {
             if (f.matched++ == 0) s.deferring.push_back(handle);
             return;
@@ -144,9 +144,9 @@ void Draw(HBITMAP handle, BitmapData& target, const Call& call, std::string_view
     Resume(target);
     DoDeferredReadsOf(target);
     const Effect effect = Do(target, call, text);
-    if (f.mode != Frames::Mode::Recording) return;
+    if (f.mode != List::Mode::Recording) return;
     if (f.calls.size() == kMaxCalls) {
-        f.mode = Frames::Mode::Off;
+        f.mode = List::Mode::Off;
         f.calls.clear();
         return;
     }
@@ -156,25 +156,25 @@ void Draw(HBITMAP handle, BitmapData& target, const Call& call, std::string_view
 }
 
 void Settle(BitmapData& target) {
-    Frames& f = target.frames;
-    if (f.mode == Frames::Mode::Matching && f.matched == f.calls.size()) {
+    List& f = target.deferred;
+    if (f.mode == List::Mode::Matching && f.matched == f.calls.size()) {
         if (f.matched) StopDeferring(target);
         f.matched = 0;
         return;
     }
     Resume(target);
-    const bool repeatable = f.mode == Frames::Mode::Recording && changes::Tracking() && Repeatable(f.calls);
-    f.mode = repeatable ? Frames::Mode::Matching : Frames::Mode::Recording;
+    const bool repeatable = f.mode == List::Mode::Recording && changes::Tracking() && Repeatable(f.calls);
+    f.mode = repeatable ? List::Mode::Matching : List::Mode::Recording;
     f.matched = 0;
     if (!repeatable) f.calls.clear();
 }
 
-void Unrecorded(BitmapData& target) {
+void StopListing(BitmapData& target) {
     Resume(target);
     DoDeferredReadsOf(target);
-    target.frames.mode = Frames::Mode::Off;
-    target.frames.calls.clear();
-    target.frames.matched = 0;
+    target.deferred.mode = List::Mode::Off;
+    target.deferred.calls.clear();
+    target.deferred.matched = 0;
 }
 
 void Forget(HBITMAP handle, BitmapData& target) {
@@ -182,4 +182,4 @@ void Forget(HBITMAP handle, BitmapData& target) {
     std::erase(s.deferring, handle);
 }
 
-}  // namespace layer::journal
+}  // namespace layer::deferred

@@ -1,5 +1,5 @@
-// The journal of drawing into bitmaps: a frame that repeats the last one does
-// no pixel work.
+// The deferred drawing lists: per bitmap, the list of its frame's drawing
+// calls, so that a frame that repeats the last one does no pixel work.
 //
 // A bitmap's frame is the drawing into it since its pixels were last needed
 // (copied from, or read as a mask). Each drawing is recorded as a Call, with
@@ -16,7 +16,7 @@
 // inside what earlier opaque calls of the same frame covered. A whole frame
 // then sets every pixel it touches to what it sets it to from any start.
 //
-// Drawing the journal does not record (a copy within one bitmap or from the
+// Drawing the lists do not hold (a copy within one bitmap or from the
 // window, a turned or masked copy) is done at once and keeps the frame from
 // counting as a repeat. Deferred calls that copy from a bitmap are done before
 // anything writes into that bitmap or it is deleted. With the change tracking
@@ -37,7 +37,7 @@ namespace layer {
 struct BitmapData;
 struct SizedFace;
 
-namespace journal {
+namespace deferred {
 
 // What doing a call did, for the repeat rule: the part it set opaquely, and the
 // part it blended or left partly as it was.
@@ -74,8 +74,8 @@ struct Call {
     Effect effect;
 };
 
-// A bitmap's journal, kept in the bitmap.
-struct Frames {
+// A bitmap's list of the calls of one frame, kept in the bitmap.
+struct List {
     enum class Mode : std::uint8_t {
         Recording,  // calls holds this frame's calls so far, all done
         Matching,   // calls holds the last frame, repeatable; matched of them repeated, not done
@@ -91,10 +91,11 @@ struct Frames {
 void Draw(HBITMAP handle, BitmapData& target, const Call& call, std::string_view text = {});
 // Target's pixels are needed: deferred calls are done, and its frame ends.
 void Settle(BitmapData& target);
-// A drawing the journal does not record is about to write into target.
-void Unrecorded(BitmapData& target);
+// A drawing the list does not hold is about to write into target: the list's
+// deferred calls are done, and this frame is not kept.
+void StopListing(BitmapData& target);
 // Target is about to be deleted.
 void Forget(HBITMAP handle, BitmapData& target);
 
-}  // namespace journal
+}  // namespace deferred
 }  // namespace layer

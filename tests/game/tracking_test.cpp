@@ -1,6 +1,6 @@
-// The change tracking and the journal change nothing that is drawn: random key
-// scripts run through the whole game twice, with the tracking (and so the
-// journal) off and on, and every presented frame must be the same. A frame is
+// The change tracking and the deferred drawing lists change nothing that is
+// drawn: random key scripts run through the whole game twice, with the tracking
+// (and so the lists) off and on, and every presented frame must be the same. A frame is
 // what the screen shows, built up present by present from the part each present
 // says changed, as the real window gets it; so a change the tracking misses, in
 // the back buffer or on the way to the screen, or a frame skipped that should

@@ -1,4 +1,4 @@
-// The journal of drawing into bitmaps: which repeated frames it skips, and that
+// The deferred drawing lists: which repeated frames it skips, and that
 // every frame, done at once, deferred or skipped, leaves the pixels the change
 // tracking off leaves. A frame ends where its pixels are copied out.
 #include "canvas.h"
@@ -72,8 +72,8 @@ struct Scene {
     // Whether the frame drawn since the last copy out was only counted: it
     // repeats the last one to its end.
     bool Skipped() const {
-        const layer::journal::Frames& f = layer::FindBitmap(target.bitmap)->frames;
-        return f.mode == layer::journal::Frames::Mode::Matching && f.matched > 0 && f.matched == f.calls.size();
+        const layer::deferred::List& f = layer::FindBitmap(target.bitmap)->deferred;
+        return f.mode == layer::deferred::List::Mode::Matching && f.matched > 0 && f.matched == f.calls.size();
     }
     // Copies the target out, which ends its frame, and returns what it showed.
     std::vector<std::uint32_t> CopyOut() {

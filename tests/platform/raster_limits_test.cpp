@@ -151,7 +151,7 @@ protected:
 
 // Each move is done twice, the second time as a repeat the tracking may skip,
 // with the destination read in between; then the source is drawn into, which
-// does a copy deferred by the journal before the source changes.
+// does a copy deferred by the target's list before the source changes.
 TEST_P(RasterLimitsTest, CopiesWriteOnlyInsideBothBitmaps) {
     Window window;
     ASSERT_TRUE(window.dc);
