@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
-# End-to-end tests of the access code typed on other keyboard layouts: the real
-# kestravon on a virtual display whose layout setxkbmap sets, keys pressed by
-# keycode through XTEST, the step the code reached read from the window.
+# End-to-end tests of the access code typed on other keyboard layouts and
+# through the other ways the key state reaches the game: the real kestravon on
+# a virtual display whose layout setxkbmap sets, keys pressed by keycode
+# through XTEST, the step the code reached read from the window.
 #
-#   keyboard_test.sh CASE KESTRAVON FRAME_CHECK XTEST_KEYS ASSETS_DIR OUTPUT_DIR
+#   keyboard_test.sh CASE KESTRAVON FRAME_CHECK XTEST_KEYS NO_XINPUT2 REQUEST_COUNT ASSETS_DIR OUTPUT_DIR
 #
 # Cases: one layout (us, fr, de, dvorak); two with the second active
 # (us-fr.fr-active, fr-us.us-active, us-dvorak.dvorak-active); layouts without
 # Latin letters, typed at the us keys (ru, gr, us-ru.ru-active,
 # ru-us.ru-active); typed while another window has the focus (fr.unfocused,
 # ru.unfocused); dvorak.us-keys-ignored; changes while the title shows
-# (layout-changed, group-switched). Screenshots go to OUTPUT_DIR as PNG.
+# (layout-changed, group-switched); the title at rest asks the server for
+# nothing (at-rest); on a server without XInput 2, the shim NO_XINPUT2
+# preloaded, with and without the focus (no-xinput2, no-xinput2.unfocused); as
+# an untrusted client, which sees no key state and takes keys only while its
+# window has the focus (untrusted, untrusted.unfocused). REQUEST_COUNT counts
+# the requests the server receives. Screenshots go to OUTPUT_DIR as PNG.
 set -euo pipefail
 
-case_name=$1 kestravon=$2 frame_check=$3 xtest_keys=$4 assets=$5 out=$6
+case_name=$1 kestravon=$2 frame_check=$3 xtest_keys=$4 no_xinput2=$5 request_count=$6 assets=$7 out=$8
 . "$(dirname "$0")/../../scripts/lib/xvfb_lib.sh"
 . "$(dirname "$0")/e2e_lib.sh"
-trap xvfb_lib_cleanup EXIT
+auth_folder=""
+trap '[ -z "$auth_folder" ] || rm -rf "$auth_folder"; xvfb_lib_cleanup' EXIT
 mkdir -p "$out"
 
 fail() {
@@ -43,10 +50,42 @@ step() {
     expect_frame 5 "$(printf '%02d' "$shot")-step$1" title "$1"
 }
 
+# start [ENV=VALUE...]: the game, its standard error in OUTPUT_DIR/stderr.txt.
 start() {
-    game_start "$kestravon" "$assets"
+    game_start "$kestravon" "$assets" "$@" 2> "$out/stderr.txt"
     game_window || fail "no window titled KESTRAVON appeared"
     step 0
+}
+
+# requests SECONDS: how many requests the server receives over SECONDS.
+requests() { "$request_count" "$1" | awk '$1 == "requests" {print $2}'; }
+
+# The server as one reached through ssh -X sees the game: the SECURITY
+# extension on, clients let in by cookie, and the game given an untrusted one.
+# Exports XAUTHORITY, the trusted cookie's file, for the tools; sets untrusted
+# to the game's.
+untrusted_start() {
+    local cookie
+    auth_folder=$(mktemp -d)
+    cookie=$(mcookie)
+    # The server takes every cookie of its file, whatever display it names.
+    xauth -f "$auth_folder/trusted" add :0 . "$cookie" 2> /dev/null
+    xvfb_start 1280x1024 24 +extension SECURITY -auth "$auth_folder/trusted"
+    export XAUTHORITY=$auth_folder/trusted
+    xauth add "$DISPLAY" . "$cookie"
+    untrusted=$auth_folder/untrusted
+    xauth -f "$untrusted" generate "$DISPLAY" . untrusted timeout 0 2> /dev/null ||
+        fail "no untrusted cookie for $DISPLAY"
+}
+
+# The one line of the game's own that an untrusted game says. (SDL's Xlib adds
+# one of its own there, on the RANDR extension, which the server hides.)
+says_focus_only() {
+    local lines
+    lines=$(grep '^kestravon: ' "$out/stderr.txt" || true)
+    [ "$(grep -c '^kestravon: ' "$out/stderr.txt")" -eq 1 ] &&
+        [[ "$lines" == *"keys count only while the window has the focus"* ]] ||
+        fail "the game's standard error was not the one line on the focus: $(cat "$out/stderr.txt")"
 }
 
 # Another window takes the focus; the game's window no longer has it.
@@ -73,7 +112,7 @@ play() {
     rm -f "$out/last_title.ppm"
 }
 
-xvfb_start
+[[ "$case_name" == untrusted* ]] || xvfb_start
 case "$case_name" in
     us) layout us; start; play "${us_keys[@]}" ;;
     fr) layout fr; start; play "${fr_keys[@]}" ;;
@@ -118,6 +157,41 @@ case "$case_name" in
         step 3
         keys 57 33 39
         step 6
+        ;;
+    at-rest)
+        # The key state comes from reports the server sends unasked.
+        layout us
+        start
+        sleep 0.5
+        count=$(requests 2)
+        [ "$count" -le 4 ] || fail "$count requests in 2 s of the title at rest"
+        play "${us_keys[@]}"
+        ;;
+    no-xinput2 | no-xinput2.unfocused)
+        layout fr
+        start LD_PRELOAD="$(realpath "$no_xinput2")"
+        # Without raw key events each poll asks the server for the keymap.
+        count=$(requests 1)
+        [ "$count" -ge 20 ] || fail "only $count requests in 1 s: the keymap is not polled"
+        [ "$case_name" = no-xinput2 ] || focus_away
+        play "${fr_keys[@]}"
+        ;;
+    untrusted)
+        untrusted_start
+        layout fr
+        start XAUTHORITY="$untrusted"
+        says_focus_only
+        play "${fr_keys[@]}"
+        ;;
+    untrusted.unfocused)
+        untrusted_start
+        layout us
+        start XAUTHORITY="$untrusted"
+        focus_away
+        keys "${us_keys[0]}"
+        step 0
+        xdotool windowfocus --sync "$GAME_WINDOW"
+        play "${us_keys[@]}"
         ;;
     *) fail "unknown case $case_name" ;;
 esac
