@@ -1,5 +1,5 @@
 // Fuzz target: DecodeBmp on any bytes stays inside them and, when it accepts them, gives a sound image.
-#include "bmp.h"
+#include "bmp_decode.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -11,7 +11,7 @@
 //   - A file that does not decode gives a null handle and makes no object.
 //   - A file that cannot be loaded is named on standard error once, with the
 //     folder it was looked for in and why.
-#include "bmp.h"
+#include "bmp_decode.h"
 #include "faults.h"
 #include "notice.h"
 

@@ -26,7 +26,7 @@
 //   - Alpha masks and colour-space fields play no part; the top byte is always 0.
 //   - Anything else (JPEG or PNG coding, OS/2 2.x headers, 2 or 64 bits a pixel,
 //     planes other than 1, an empty image) is rejected.
-#include "bmp.h"
+#include "bmp_decode.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,5 +1,5 @@
 // Tests of the BMP decoder and LoadImageA: every form the layer reads, every kind of bad file.
-#include "bmp.h"
+#include "bmp_decode.h"
 #include "bmp_writer.h"
 #include "headless.h"
 #include "objects.h"

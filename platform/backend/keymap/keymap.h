@@ -3,7 +3,7 @@
 // server: the X11 backend reads the keyboard and asks this each time it changes.
 #pragma once
 
-#include "keys.h"
+#include "key_table.h"
 
 #include <array>
 #include <cstdint>

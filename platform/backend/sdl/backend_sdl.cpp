@@ -47,7 +47,7 @@
 #include "backend.h"
 #include "cp932.h"
 #include "exits.h"
-#include "keys.h"
+#include "key_table.h"
 #include "notice.h"
 #include "scale.h"
 #include "x11.h"
