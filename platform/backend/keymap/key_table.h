@@ -1,6 +1,6 @@
 // The keys the layer knows, each as a virtual key, the X keysym of the symbol
-// it produces, SDL's key code and the XKB name of the key that produces it on
-// the us layout: the one table every look-up reads.
+// it produces and the XKB name of the key that produces it on the us layout:
+// the one table every look-up reads.
 //
 // Letter keys are found by the letter they produce in the active layout, so
 // the keysym of A is that of the small letter a, as X names the key's symbol.
@@ -11,8 +11,6 @@
 
 #include "win32_layer.h"
 
-#include <SDL_keycode.h>
-
 #include <array>
 #include <cstdint>
 
@@ -21,7 +19,6 @@ namespace layer::keys {
 struct Key {
     int virtualKey;
     std::uint32_t keysym;  // X's number of the symbol, as X11/keysymdef.h has it
-    SDL_Keycode sdlKey;
     // For a letter or digit, XKB's name of its key as the us layout's symbols file has it.
     const char* usKeyName;
 };
@@ -37,10 +34,10 @@ inline constexpr std::array<Key, 38> kKeys = [] {
     };
     std::array<Key, 38> keys{};
     std::size_t at = 0;
-    for (int i = 0; i < 26; ++i) keys[at++] = {'A' + i, 0x0061u + i, SDLK_a + i, kLetterKeys[i]};
-    for (int i = 0; i < 10; ++i) keys[at++] = {'0' + i, 0x0030u + i, SDLK_0 + i, kDigitKeys[i]};
-    keys[at++] = {VK_SPACE, 0x0020, SDLK_SPACE, nullptr};
-    keys[at++] = {VK_F4, 0xFFC1, SDLK_F4, nullptr};
+    for (int i = 0; i < 26; ++i) keys[at++] = {'A' + i, 0x0061u + i, kLetterKeys[i]};
+    for (int i = 0; i < 10; ++i) keys[at++] = {'0' + i, 0x0030u + i, kDigitKeys[i]};
+    keys[at++] = {VK_SPACE, 0x0020, nullptr};
+    keys[at++] = {VK_F4, 0xFFC1, nullptr};
     return keys;
 }();
 
@@ -48,14 +45,6 @@ inline constexpr std::array<Key, 38> kKeys = [] {
 constexpr const Key* Find(int virtualKey) {
     for (const Key& key : kKeys) {
         if (key.virtualKey == virtualKey) return &key;
-    }
-    return nullptr;
-}
-
-// The key of an SDL key code, or null for one the layer does not know.
-constexpr const Key* FindSdl(SDL_Keycode sdlKey) {
-    for (const Key& key : kKeys) {
-        if (key.sdlKey == sdlKey) return &key;
     }
     return nullptr;
 }

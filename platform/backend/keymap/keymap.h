@@ -1,4 +1,4 @@
-// Which keys count as the letters and digits of the key table (keys.h) in the
+// Which keys count as the letters and digits of the key table (key_table.h) in the
 // asynchronous key state, worked out from a keyboard's keysyms alone, with no X
 // server: the X11 backend reads the keyboard and asks this each time it changes.
 #pragma once

@@ -85,6 +85,22 @@ struct State {
 
 State s;
 
+// SDL's key code of a key of the table: SDLK_a to SDLK_z, SDLK_0 to SDLK_9,
+// SDLK_SPACE and SDLK_F4.
+SDL_Keycode SdlKeyOf(const keys::Key& key) {
+    if (key.virtualKey >= 'A' && key.virtualKey <= 'Z') return SDLK_a + (key.virtualKey - 'A');
+    if (key.virtualKey >= '0' && key.virtualKey <= '9') return SDLK_0 + (key.virtualKey - '0');
+    return key.virtualKey == VK_SPACE ? SDLK_SPACE : SDLK_F4;
+}
+
+// The key of an SDL key code, or null for one the layer does not know.
+const keys::Key* KeyOf(SDL_Keycode code) {
+    for (const keys::Key& key : keys::kKeys) {
+        if (SdlKeyOf(key) == code) return &key;
+    }
+    return nullptr;
+}
+
 // Why SDL's video could not start: what was tried and what answered.
 std::string NoDisplayReason() {
     if (const char* driver = std::getenv("SDL_VIDEODRIVER")) {
@@ -280,7 +296,7 @@ bool Translate(const SDL_Event& e, Event& event) {
             }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            const keys::Key* key = keys::FindSdl(e.key.keysym.sym);
+            const keys::Key* key = KeyOf(e.key.keysym.sym);
             if (!key) return false;
             event = Event{e.type == SDL_KEYDOWN ? Event::Kind::KeyDown : Event::Kind::KeyUp};
             event.virtualKey = key->virtualKey;
@@ -429,7 +445,7 @@ bool KeyDown(int virtualKey) {
     if (x11::Attached()) return x11::KeyDown(*key);
     SDL_PumpEvents();
     const Uint8* state = SDL_GetKeyboardState(nullptr);
-    return state && state[SDL_GetScancodeFromKey(key->sdlKey)];
+    return state && state[SDL_GetScancodeFromKey(SdlKeyOf(*key))];
 }
 
 }  // namespace layer::backend
