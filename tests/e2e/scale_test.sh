@@ -7,18 +7,17 @@
 #
 # Cases: dpi-192 (Xft.dpi 192, no window manager: the window at twice the size,
 # its frames the 1x frames in blocks of 2 at every step of the title and on the
-# end screen),
-# xsettings (the scale from a settings daemon's XSETTINGS), work-area (a work
-# area too small for twice the size), setting (KESTRAVON_SCALE given, and given
-# a value it does not take), wm-footer (under jwm at 192 dpi the frame comes
-# off in device pixels and the footer line stays whole), wm-resize (a size of
-# device pixels that is not a whole number of blocks), uncovered (parts of the
-# window shown again from its blocks), depth-16 and depth-30
-# (the title at twice the size on displays whose pixels the window converts
-# to), monitors-side and monitors-laptop (a screen split into RandR monitors:
-# the window wholly on the primary one at the scale that fits it, under
-# openbox) and xinerama (Xinerama's heads where RandR is missing). Screenshots
-# go to OUTPUT_DIR as PNG.
+# end screen), xsettings (the scale from a settings daemon's XSETTINGS),
+# work-area (a work area too small for twice the size, and one below a panel),
+# setting (KESTRAVON_SCALE given, and given a value it does not take),
+# wm-footer (under jwm at 192 dpi the frame comes off in device pixels and the
+# footer line stays whole), wm-resize (a size of device pixels that is not a
+# whole number of blocks), uncovered (parts of the window shown again from its
+# blocks), depth-16 and depth-30 (the title at twice the size on displays whose
+# pixels the window converts to), monitors-side and monitors-laptop (a screen
+# split into RandR monitors: the window wholly on the primary one at the scale
+# that fits it, under openbox) and xinerama (Xinerama's heads where RandR is
+# missing). Screenshots go to OUTPUT_DIR as PNG.
 set -euo pipefail
 
 case_name=$1 kestravon=$2 frame_check=$3 xsettings_owner=$4 assets=$5 out=$6
@@ -184,6 +183,12 @@ case "$case_name" in
         xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 0, 2000, 2000"
         launch
         client_is 0 0 1035 615
+        no_errors
+        stop
+        # A panel along the top: the window at 2 below it.
+        xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 40, 3840, 2120"
+        launch
+        client_is 0 40 2070 1230
         no_errors
         stop
         ;;

@@ -1,5 +1,6 @@
 // The window's scale on a high-density desktop: each pixel of the client area
-// shown as a k by k block of device pixels, k chosen once as the window opens.
+// shown as a k by k block of device pixels, k chosen once as the window opens,
+// and the place it opens at, wholly on one monitor.
 #pragma once
 
 #include <string>
