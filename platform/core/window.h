@@ -13,10 +13,9 @@ bool WindowExists(HWND window);
 // one the backend shows. Taken from the backend once, and again only when the
 // backend makes new ones (the window shown or resized).
 PixelView WindowPixels(HWND window);
-// The one way pixels reach the screen: every write into those pixels (a copy
-// from a bitmap, a drawing on the window's device context, the paint of its
-// background) ends here with the part that changed, which may be empty. Sends
-// that part, or all of the pixels while the screen does not hold them yet.
+// The one way pixels reach the screen, with the part of them that changed,
+// which may be empty: sends that part, or all of the pixels while the screen
+// does not hold them yet.
 void PresentWindow(HWND window, const Box& changed);
 
 }  // namespace layer

@@ -1,19 +1,14 @@
 // Change tracking: what each drawing changed, so that redrawing a frame that
 // changed little costs little, and a present sends only what changed.
 //
-// The rule: every write into a bitmap's or the window's pixels is reported here,
-// by MarkChanged() or MarkWindowChanged(), or row by row with StampRow() for a
-// copy into a bitmap. A report stamps the tiles of a bitmap (kTileWidth columns of one
-// row) it changed with a clock that counts the drawings. A fill or copy that
-// repeats one recorded here looks only at the tiles stamped since on either
-// side; a copy onto the window repeats its last one only while nothing else has
-// written into the window and the window has lost nothing (MarkWindowLost). The
-// tracking records and returns: what reaches the screen is the window area's
-// (PresentWindow in window.h).
-//
-// The raster operations, the text and the window call this; tests can switch it
-// off (SetTracking), so that nothing counts as a repeat and every report takes
-// all it touched as changed.
+// Every write into pixels is reported here (CONVENTIONS.md, "Change tracking").
+// A report stamps the tiles of a bitmap (kTileWidth columns of one row) it
+// changed with a clock that counts the drawings. A fill or copy that repeats
+// one recorded here looks only at the tiles stamped since on either side; a
+// copy onto the window repeats its last one only while nothing else has written
+// into the window and the window has lost nothing (MarkWindowLost). Tests can
+// switch the tracking off (SetTracking): then nothing counts as a repeat and
+// every report takes all it touched as changed.
 #pragma once
 
 #include "pixels.h"
