@@ -1,12 +1,23 @@
 # Checks shared by the end-to-end test scripts (e2e_test.sh, surroundings_test.sh,
-# scale_test.sh and keyboard_test.sh), sourced after scripts/lib/xvfb_lib.sh. They use the caller's
-# fail MESSAGE, which ends the test, and its out, frame_check and close_request.
+# scale_test.sh and keyboard_test.sh), sourced after scripts/lib/xvfb_lib.sh,
+# and the packages' tests' fail. They use the caller's out, frame_check and
+# close_request, and errors where the caller keeps the game's standard error.
+
+# fail MESSAGE: ends the test, showing the game's standard error when it wrote any.
+fail() {
+    echo "FAIL: $*" >&2
+    [ ! -s "${errors:-}" ] || { echo "the game's standard error:" >&2; cat "$errors" >&2; }
+    exit 1
+}
 
 # keep NAME: the last screenshot NAME.ppm as NAME.png in OUTPUT_DIR.
 keep() {
     convert "$out/$1.ppm" "$out/$1.png"
     rm -f "$out/$1.ppm"
 }
+
+# ppm NAME: the kept screenshot NAME.png as NAME.ppm again, to check others against.
+ppm() { convert "$out/$1.png" -depth 8 "$out/$1.ppm"; }
 
 # expect_frame SECONDS NAME CHECK...: waits for a screenshot that passes the
 # check (frame_check's arguments before the screenshot); when none does, shows
@@ -42,6 +53,22 @@ types_the_code() {
         step=$((step + 1))
         key_until "$key" "$1" "step$step" title "$step"
     done
+}
+
+# to_the_end STEP6 [PRESS...]: from the title at step 6, kept as STEP6.png,
+# SPACE (held with xdotool, or pressed by the command PRESS) goes on to the end
+# screen, kept as end.png.
+to_the_end() {
+    local step6=$1
+    shift
+    ppm "$step6"
+    if [ $# -eq 0 ]; then
+        key_until space 5 end end "$out/$step6.ppm"
+    else
+        "$@"
+        expect_frame 5 end end "$out/$step6.ppm"
+    fi
+    rm -f "$out/$step6.ppm"
 }
 
 # closes_with ACTION...: ACTION ends the game within E2E_END_SECONDS (1 unless

@@ -28,11 +28,6 @@ expose_check=$(dirname "$frame_check")/expose_check
 trap xvfb_lib_cleanup EXIT
 mkdir -p "$out"
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
 # expect_pictures NAME: the screenshot NAME.png kept by expect_frame shows the
 # background and the pointer of ASSETS_DIR.
 expect_pictures() {
@@ -154,9 +149,7 @@ case "$case_name" in
         expect_frame 10 step0 title 0
         expect_pictures step0
         types_the_code 5
-        convert "$out/step6.png" -depth 8 "$out/last_title.ppm"
-        key_until space 5 end end "$out/last_title.ppm"
-        rm -f "$out/last_title.ppm"
+        to_the_end step6
         closes_with send_close_request
         ;;
     uncovered)

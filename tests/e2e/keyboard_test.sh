@@ -26,11 +26,6 @@ auth_folder=""
 trap '[ -z "$auth_folder" ] || rm -rf "$auth_folder"; xvfb_lib_cleanup' EXIT
 mkdir -p "$out"
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
 # The keycodes, on the evdev model Xvfb has, of the code's letters T O M B L O
 # where each layout labels them, and of SPACE.
 us_keys=(28 32 58 56 46 32)
@@ -106,10 +101,7 @@ play() {
     step 3
     keys "${@:4:3}"
     step 6
-    convert "$out/$(printf '%02d' "$shot")-step6.png" -depth 8 "$out/last_title.ppm"
-    keys "$space"
-    expect_frame 5 end end "$out/last_title.ppm"
-    rm -f "$out/last_title.ppm"
+    to_the_end "$(printf '%02d' "$shot")-step6" keys "$space"
 }
 
 [[ "$case_name" == untrusted* ]] || xvfb_start

@@ -35,12 +35,6 @@ mkdir -p "$out"
 errors="$out/stderr.txt"
 : > "$errors"
 
-fail() {
-    echo "FAIL: $*" >&2
-    [ ! -s "$errors" ] || { echo "the game's standard error:" >&2; cat "$errors" >&2; }
-    exit 1
-}
-
 # desktop [XFT_DPI [DEPTH [SIZE [XVFB_ARG...]]]]: the virtual display, 24 bits
 # deep and 3840x2160 unless told, with Xft.dpi in its resources when given.
 # Returns 77, a skip for CTest, when xrdb is not installed.
@@ -100,18 +94,14 @@ client_is() {
     [ "$X $Y $WIDTH $HEIGHT" = "$*" ] || fail "client area at $X,$Y, ${WIDTH}x$HEIGHT; wanted $1,$2, ${3}x$4"
 }
 
-# ppm NAME: the kept screenshot NAME.png as NAME.ppm again, to check others against.
-ppm() { convert "$out/$1.png" -depth 8 "$out/$1.ppm"; }
-
 # The 1x frames as references: the title at steps 0 to 6, each letter held
 # until the frame shows it, and the end screen.
 play_at_1x() {
     local name
     expect_frame 10 step0 title 0
     types_the_code 5
-    ppm step6
-    key_until space 5 end end "$out/step6.ppm"
-    for name in step0 step1 step2 step3 step4 step5 end; do ppm "$name"; done
+    to_the_end step6
+    for name in step0 step1 step2 step3 step4 step5 step6 end; do ppm "$name"; done
 }
 
 # The same screens at scale 2: each the reference in blocks of 2.

@@ -27,12 +27,6 @@ kestravon=$(realpath "$kestravon")
 no_display=69
 display_lost=74
 
-fail() {
-    echo "FAIL: $*" >&2
-    [ ! -s "$errors" ] || { echo "the game's standard error:" >&2; cat "$errors" >&2; }
-    exit 1
-}
-
 # launch CLOSED [ENV=VALUE...]: starts the game in ASSETS_DIR as game_start
 # does, its standard error in OUTPUT_DIR/stderr.txt, with descriptor CLOSED
 # closed (0, 1 or 2; "-" for none).

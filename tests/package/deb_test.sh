@@ -14,10 +14,7 @@ set -euo pipefail
 deb=$(realpath "$1") frame_check=$2 close_request=$3 out=$4
 here=$(cd "$(dirname "$0")" && pwd)
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+. "$here/../e2e/e2e_lib.sh"
 
 [ "$(id -u)" -eq 0 ] || fail "installing a package needs root"
 ! dpkg-query -W -f='${Status}' kestravon 2> /dev/null | grep -q "ok installed" ||

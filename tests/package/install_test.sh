@@ -21,10 +21,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+. "$here/../e2e/e2e_lib.sh"
 
 cmake --install "$build" --prefix "$prefix" > /dev/null
 
