@@ -104,21 +104,48 @@ play() {
     to_the_end "$(printf '%02d' "$shot")-step6" keys "$space"
 }
 
+# The cases that type the whole code once: the layout (setxkbmap's arguments),
+# the group made active before the game starts (- for none), whether another
+# window has the focus, and the layout whose keys are typed.
+played_cases='
+us                      | us                     | - | focused   | us
+fr                      | fr                     | - | focused   | fr
+de                      | de                     | - | focused   | de
+dvorak                  | us -variant dvorak     | - | focused   | dvorak
+us-fr.fr-active         | us,fr                  | 1 | focused   | fr
+fr-us.us-active         | fr,us                  | 1 | focused   | us
+us-dvorak.dvorak-active | us,us -variant ,dvorak | 1 | focused   | dvorak
+ru                      | ru                     | - | focused   | us
+gr                      | gr                     | - | focused   | us
+us-ru.ru-active         | us,ru                  | 1 | focused   | us
+ru-us.ru-active         | ru,us                  | - | focused   | us
+fr.unfocused            | fr                     | - | unfocused | fr
+ru.unfocused            | ru                     | - | unfocused | us
+'
+
+# played CASE: runs CASE when it is a row of played_cases.
+played() {
+    local name layout_args active focus typed
+    while IFS='|' read -r name layout_args active focus typed; do
+        [ "$(echo $name)" = "$1" ] || continue
+        # Word splitting on purpose: the layout's arguments.
+        layout $layout_args
+        [ "$(echo $active)" = - ] || group $active
+        start
+        [ "$(echo $focus)" = focused ] || focus_away
+        typed=$(echo $typed)_keys[@]
+        play "${!typed}"
+        return 0
+    done <<< "$played_cases"
+    return 1
+}
+
 [[ "$case_name" == untrusted* ]] || xvfb_start
+if played "$case_name"; then
+    echo "PASS: $case_name"
+    exit 0
+fi
 case "$case_name" in
-    us) layout us; start; play "${us_keys[@]}" ;;
-    fr) layout fr; start; play "${fr_keys[@]}" ;;
-    de) layout de; start; play "${de_keys[@]}" ;;
-    dvorak) layout us -variant dvorak; start; play "${dvorak_keys[@]}" ;;
-    us-fr.fr-active) layout us,fr; group 1; start; play "${fr_keys[@]}" ;;
-    fr-us.us-active) layout fr,us; group 1; start; play "${us_keys[@]}" ;;
-    us-dvorak.dvorak-active) layout us,us -variant ,dvorak; group 1; start; play "${dvorak_keys[@]}" ;;
-    ru) layout ru; start; play "${us_keys[@]}" ;;
-    gr) layout gr; start; play "${us_keys[@]}" ;;
-    us-ru.ru-active) layout us,ru; group 1; start; play "${us_keys[@]}" ;;
-    ru-us.ru-active) layout ru,us; start; play "${us_keys[@]}" ;;
-    fr.unfocused) layout fr; start; focus_away; play "${fr_keys[@]}" ;;
-    ru.unfocused) layout ru; start; focus_away; play "${us_keys[@]}" ;;
     dvorak.us-keys-ignored)
         layout us -variant dvorak
         start
