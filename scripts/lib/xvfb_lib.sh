@@ -4,7 +4,7 @@
 # and find its window, hold keys long enough for the game's 10 ms key poll, take
 # screenshots, wait for conditions.
 #
-#   . scripts/xvfb_lib.sh; trap xvfb_lib_cleanup EXIT; xvfb_start; ...
+#   . scripts/lib/xvfb_lib.sh; trap xvfb_lib_cleanup EXIT; xvfb_start; ...
 #
 # State lives in XVFB_PID, GAME_PID, GAME_WINDOW and DISPLAY. xvfb_lib_cleanup
 # ends what these helpers started; callers run it on EXIT.
