@@ -1,6 +1,6 @@
 // Decodes Windows bitmap files (BMP) into the layer's pixel layout.
 //
-// Implements DecodeBmp (bmp.h), which reads:
+// Implements DecodeBmp (bmp_decode.h), which reads:
 //   headers  the 12-byte core header and the 40, 108 and 124-byte info headers
 //   depths   1, 4 and 8 bits a pixel through a colour table; 16, 24 and 32 bits
 //   coding   uncompressed, RLE8, RLE4 and bit fields (three masks after a 40-byte

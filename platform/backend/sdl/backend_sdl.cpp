@@ -1,49 +1,31 @@
-// The SDL2 backend: the real window, its events, the clock and the keyboard.
-// What SDL does not give on X11 is in the X11 files behind x11.h.
+// The SDL2 backend: the real window, its events, the clock and the keyboard;
+// what SDL does not give on X11 is in the X11 files behind x11.h.
 //
-// The window surface is presented with framebuffer acceleration off, which on
-// X11 puts pixels through shared memory instead of software OpenGL. When the
-// surface is not XRGB8888 the client area lives in a staging buffer and is
-// converted at each flush. A deep-colour window (10 bits a channel), whose
-// pixel format SDL's window surface does not take, is converted the same way
-// into an X image of the backend's own (x11_deep.cpp). The outer size asked for
-// includes the window manager's borders, which are known only once the window
-// is mapped; the client area is then shrunk by them once.
+// Implements backend.h. The surface is presented with framebuffer acceleration
+// off (on X11, pixels through shared memory instead of software OpenGL); one
+// that is not XRGB8888, or a deep-colour window (10 bits a channel, presented
+// through x11_deep.cpp's X image), is converted at each flush from a staging
+// buffer. A flush sends only the part it is given; a covered part the X server
+// kept no copy of is sent again from the surface when it is uncovered,
+// rectangle by rectangle as X reports them.
 //
-// On a high-density desktop the window shows the game at a whole scale k
-// (scale.h): the client area the layer draws into keeps the game's pixels, and
-// the flush writes each of them as a k by k block of device pixels, nearest,
-// into the surface, for the part it is given. The window is k times the outer
-// size asked for and its client area a whole number of blocks: the window
-// manager's borders, in device pixels, are taken off that. The window opens
-// wholly on one monitor at the scale that fits it, placed by the scale's
-// choice: SDL 2.26 on X11 knows the outputs, not the monitors RandR names, so
-// its own centring on a display could straddle two. Every size and
-// position the layer sees is the game's: the window's device size divided by
-// k, rounded down; what is left over of the width or height past the last
-// whole block shows the last column or row again.
+// At a whole scale k (scale.h) the client area keeps the game's pixels and the
+// flush writes each as a k by k block of device pixels, nearest. Every size and
+// position the layer sees is the game's: the device size divided by k, rounded
+// down, the last column or row shown again over what is left. The window opens
+// wholly on one monitor at the scale that fits it, placed by the scale's choice
+// (SDL 2.26 knows outputs, not RandR's monitors, and could straddle two).
 //
-// Writes into the client area report what they changed, so the surface always
-// holds what the screen shows and a flush sends only the part it is given; a
-// frame that changes nothing reaches the X server not at all. The X server
-// keeps no copy of a covered part of the window: when that part is uncovered,
-// it is sent again from the surface, rectangle by rectangle as X reports them.
-//
-// The client area is never larger than the desktop, so the outer size is at
-// most the desktop's plus the frame, as the platform's default largest tracking
-// size; a larger size that reaches the window is brought back to that.
-//
-// The window must be seen by a person. Unless SDL_VIDEODRIVER names another
-// video driver on purpose, only X11 is tried, never SDL's drivers that show
-// nothing; when no X display answers, or the one that does cannot show the
-// pictures faithfully (8-bit colour or a palette), or the connection to it is
-// lost, the process ends through exits.h.
-//
-// Key state comes from the X server (x11_keyboard.cpp), whatever window has the
-// focus; on other video drivers from SDL's keyboard state, which follows the window's
-// focus. The window title arrives in code page 932 and goes to SDL in UTF-8;
-// on X11 it is the icon name and the class too (x11_window.cpp), so task bars
-// show it and the menu entry names it (StartupWMClass).
+// Limits: the client area is never larger than the desktop, the outer size at
+// most the desktop's plus the frame; the window manager's borders, known once
+// the window is mapped, shrink the client area once. Only X11 is tried unless
+// SDL_VIDEODRIVER names another video driver; no X display, one that cannot show
+// the pictures faithfully (8-bit colour or a palette), or a lost connection end
+// the process through exits.h. Key state comes from the X server
+// (x11_keyboard.cpp) whatever window has the focus, on other video drivers from
+// SDL's, which follows the focus. The title, in code page 932, goes to SDL in
+// UTF-8 and on X11 is the icon name and class too (x11_window.cpp), which task
+// bars show and the menu entry names (StartupWMClass).
 #include "backend.h"
 #include "cp932.h"
 #include "exits.h"
