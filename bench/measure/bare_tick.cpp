@@ -1,14 +1,19 @@
-// The least a tick of the game can cost, for scripts/measure.sh to compare the
-// game's screens with: an SDL window of the game's size with its window
-// surface, shown as the game shows its own; every 10 ms, to an absolute
-// deadline, the events are waited for and taken, and the keymap is read once
-// from the X server. Nothing is drawn. Runs until SIGTERM or SIGINT, then ends
-// with 0; 2 when it cannot start.
+// The least a tick can cost, for scripts/measure.sh to compare the game's
+// screens with: an SDL window of the game's size with its window surface,
+// shown as the game shows its own; every 10 ms, to an absolute deadline, the
+// events are waited for and taken, and the keymap is read once from the X
+// server, as a game that polls the keyboard does. Nothing is drawn.
+//
+//   bare_tick [wait]
+//
+// With "wait", the wait alone: no keymap read. Runs until SIGTERM or SIGINT,
+// then ends with 0; 2 when it cannot start.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -19,7 +24,8 @@ constexpr std::uint64_t kTickMs = 10;
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool readKeymap = !(argc == 2 && std::strcmp(argv[1], "wait") == 0);
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 2;
@@ -45,7 +51,9 @@ int main() {
         deadline += kTickMs;
         const std::uint64_t now = SDL_GetTicks64();
         if (deadline <= now) deadline = now + kTickMs;
-        char keys[32];
-        XQueryKeymap(display, keys);
+        if (readKeymap) {
+            char keys[32];
+            XQueryKeymap(display, keys);
+        }
     }
 }

@@ -18,8 +18,9 @@
 // The keyboard itself (its keysyms in every group, the active group and the
 // keys' XKB names) is read only when it has changed: XKB reports a group
 // switch, a new keymap (setxkbmap) and another keyboard taking over. A report
-// can be in the queue before SDL has seen it, so the queue is looked through at
-// each poll, and a switch counts from the first poll after it. Space and F4,
+// can be in Xlib's queue before SDL has taken it, so the queue is looked
+// through at each poll, and a switch counts from the first poll after the
+// report was read. Space and F4,
 // and every key on a server without XKB, are found by their keysym in any
 // group, as Xlib finds them.
 #include "held_keys.h"
@@ -32,6 +33,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
+
+#include <poll.h>
 
 #include <cstring>
 
@@ -192,19 +195,28 @@ void TakeRaw(XEvent& event) {
     XFreeEventData(s.raw, &cookie);
 }
 
-// What the server has sent, without a request; the whole state read when it
-// could be out of step.
-keymap::KeySet RawKeysDown() {
+// Takes every event Xlib has or can read without waiting; nothing is left
+// behind in Xlib or its XCB buffers, so the socket alone can hold more.
+void TakeRawEvents() {
     while (XEventsQueued(s.raw, QueuedAfterReading) > 0) {
         XEvent event;
         XNextEvent(s.raw, &event);
         TakeRaw(event);
     }
+}
+
+// What the server has sent, without a request; the whole state read when it
+// could be out of step. At rest a poll is one look at the socket.
+keymap::KeySet RawKeysDown() {
+    pollfd socket{ConnectionNumber(s.raw), POLLIN, 0};
+    if (poll(&socket, 1, 0) != 0) TakeRawEvents();
     if (s.held.outOfStep) {
         keymap::KeySet down{};
         s.rawReadFrom = NextRequest(s.raw);
         XQueryKeymap(s.raw, reinterpret_cast<char*>(down.data()));
         keymap::Resync(s.held, down);
+        // Reports that came with the reply, the later ones among them still to count.
+        TakeRawEvents();
     }
     return keymap::Down(s.held);
 }
@@ -286,8 +298,7 @@ bool KeyDown(const keys::Key& key) {
     Display* const display = Connection();
     const keymap::KeySet down = KeysDown();
     if (s.xkb && keymap::Mapped(key)) {
-        // Without a reply to wait for, what the server sent SDL's connection may not be read yet.
-        if (XEventsQueued(display, s.source == Source::Raw ? QueuedAfterReading : QueuedAlready) > 0) {
+        if (XEventsQueued(display, QueuedAlready) > 0) {
             XEvent unused;
             XCheckIfEvent(display, &unused, NoteQueued, nullptr);
         }
