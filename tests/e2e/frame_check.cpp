@@ -9,6 +9,9 @@
 //                                   game's background.bmp and tri.bmp) where nothing covers them
 //   scaled K REFERENCE SHOT         the reference frame enlarged K times: over what both show, every
 //                                   K x K block of the shot one colour, the reference's pixel there
+//   find K REFERENCE SHOT           where the reference frame enlarged K times lies in a shot of a
+//                                   whole screen: prints the left and top of the first place that
+//                                   shows a grid of its pixels, or fails
 //
 // Prints each failed fact with where it failed, and exits 1 when one failed, 2
 // when a file cannot be read. With -q it prints nothing. With -t N a colour
@@ -289,9 +292,29 @@ void CheckScaled(const Image& shot, const Image& reference, int k) {
     }
 }
 
+// A window somewhere on a screen: every 7th pixel of every 5th row of the
+// reference is enough to tell its place, which scaled then checks in full.
+void Find(const Image& shot, const Image& reference, int k) {
+    for (int top = 0; top + reference.height * k <= shot.height; ++top) {
+        for (int left = 0; left + reference.width * k <= shot.width; ++left) {
+            bool shows = true;
+            for (int y = 0; y < reference.height && shows; y += 5) {
+                for (int x = 0; x < reference.width && shows; x += 7) {
+                    shows = shot.At(left + x * k, top + y * k) == reference.At(x, y);
+                }
+            }
+            if (shows) {
+                std::cout << left << " " << top << "\n";
+                return;
+            }
+        }
+    }
+    Fail("the reference in blocks of " + std::to_string(k), "nowhere in the shot");
+}
+
 int Usage() {
     std::cerr << "usage: frame_check [-q] [-t N] title STEP SHOT | end TITLE_SHOT SHOT | enlarged SHOT"
-                 " | pictures BACKGROUND TRI SHOT | scaled K REFERENCE SHOT\n";
+                 " | pictures BACKGROUND TRI SHOT | scaled K REFERENCE SHOT | find K REFERENCE SHOT\n";
     return 2;
 }
 
@@ -329,6 +352,11 @@ int main(int argc, char** argv) {
         if (k < 1) return Usage();
         if (!ReadPpm(args[2].c_str(), title) || !ReadPpm(args[3].c_str(), shot)) return 2;
         CheckScaled(shot, title, k);
+    } else if (args[0] == "find" && args.size() == 4) {
+        const int k = std::atoi(args[1].c_str());
+        if (k < 1) return Usage();
+        if (!ReadPpm(args[2].c_str(), title) || !ReadPpm(args[3].c_str(), shot)) return 2;
+        Find(shot, title, k);
     } else if (args[0] == "enlarged" && args.size() == 2) {
         if (!ReadPpm(args[1].c_str(), shot)) return 2;
         CheckEnlarged(shot);

@@ -2,17 +2,23 @@
 // what SDL does not give on X11 is in the X11 files behind x11.h.
 //
 // Implements backend.h. The surface is presented with framebuffer acceleration
-// off (on X11, pixels through shared memory instead of software OpenGL); one
-// that is not XRGB8888, or a deep-colour window (10 bits a channel, presented
-// through x11_deep.cpp's X image), is converted at each flush from a staging
-// buffer. A flush sends only the part it is given; a covered part the X server
+// off (on X11, pixels through shared memory instead of software OpenGL). A
+// video driver with no surface of its own for a window then (Wayland) takes a
+// renderer instead: the client area's device pixels go to the screen as a
+// streaming texture of the window's device size, each flush a whole frame; a
+// window with neither ends the process at once through exits.h, before it is
+// shown. A surface that is not XRGB8888, or a deep-colour window (10 bits a
+// channel, presented through x11_deep.cpp's X image), is converted at each
+// flush from a staging buffer. A flush sends only the part it is given; a covered part the X server
 // kept no copy of is sent again from the surface when it is uncovered,
 // rectangle by rectangle as X reports them.
 //
 // At a whole scale k (scale.h) the client area keeps the game's pixels and the
 // flush writes each as a k by k block of device pixels, nearest. Every size and
 // position the layer sees is the game's: the device size divided by k, rounded
-// down, the last column or row shown again over what is left. The window opens
+// down, the last column or row shown again over what is left. The window asks
+// for high density: on a Wayland output of scale o, o is the desktop's scale
+// and SDL's sizes and positions are the device's divided by o. The window opens
 // wholly on one monitor at the scale that fits it, placed by the scale's choice
 // (SDL 2.26 knows outputs, not RandR's monitors, and could straddle two).
 //
@@ -23,15 +29,17 @@
 // the pictures faithfully (8-bit colour or a palette), or a lost connection end
 // the process through exits.h. Key state comes from the X server
 // (x11_keyboard.cpp) whatever window has the focus, on other video drivers from
-// SDL's, which follows the focus. The title, in code page 932, goes to SDL in
-// UTF-8 and on X11 is the icon name and class too (x11_window.cpp), which task
-// bars show and the menu entry names (StartupWMClass).
+// SDL's key state and keymap, which follow the focus (sdl_keyboard.cpp). The
+// title, in code page 932, goes to SDL in UTF-8 and on X11 is the icon name and
+// class too (x11_window.cpp), which task bars show and the menu entry names
+// (StartupWMClass).
 #include "backend.h"
 #include "cp932.h"
 #include "exits.h"
 #include "key_table.h"
 #include "notice.h"
 #include "scale.h"
+#include "sdl_keyboard.h"
 #include "x11.h"
 
 #include <SDL.h>
@@ -50,8 +58,13 @@ constexpr int kBorderAttempts = 50;
 struct State {
     SDL_Window* window = nullptr;
     SDL_Surface* surface = nullptr;
-    std::vector<std::uint32_t> staging;  // used when the surface is not XRGB8888
+    // Where the video driver gives the window no surface of its own: the client
+    // area's device pixels go to the screen as a texture the window's size.
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    std::vector<std::uint32_t> staging;  // used when the surface is not XRGB8888, and for the texture
     int scale = 1;                       // each pixel of the client area is scale x scale device pixels
+    int pointScale = 1;                  // device pixels to a unit of SDL's window sizes and positions
     std::vector<std::uint32_t> pixels;   // the client area, when scale > 1
     int width = 0;                       // the client area, in the game's pixels
     int height = 0;
@@ -94,21 +107,47 @@ std::string NoDisplayReason() {
     return "no X display answers at " + x11::DisplayName();
 }
 
-// Once, as the window opens, from what the desktop says, or the work area SDL
-// knows where X11 does not say it: the scale, and the window's size and place
-// at it, on one monitor.
+// Device pixels to a unit of SDL's window sizes: 1 on X11, a Wayland output's
+// scale for a high-density window.
+int PointScale() {
+    int width = 0, height = 0, deviceWidth = 0, deviceHeight = 0;
+    SDL_GetWindowSize(s.window, &width, &height);
+    SDL_GetWindowSizeInPixels(s.window, &deviceWidth, &deviceHeight);
+    return width > 0 && deviceWidth > width ? deviceWidth / width : 1;
+}
+
+// A length of device pixels in SDL's units, rounded up so that it holds them.
+int FromDevicePixels(int length) { return (length + s.pointScale - 1) / s.pointScale; }
+
+// The renderer the client area goes through where the window has no surface:
+// whole frames, as a texture of the window's device pixels, never scaled.
+bool StartRenderer() {
+    s.renderer = SDL_CreateRenderer(s.window, -1, 0);
+    return s.renderer != nullptr;
+}
+
+// Once, as the window opens, from what the desktop says: the scale, and the
+// window's size and place at it, on one monitor. On X11 the X11 files read
+// it; elsewhere the video driver's own scale (a Wayland output's, for a
+// high-density window) is the desktop's window scaling factor, and the work
+// area is the one SDL knows, in device pixels.
 void ChooseScale(int x, int y, int outerWidth, int outerHeight) {
     scale::Desktop desktop = x11::ReadDesktop();
+    if (!x11::Attached()) desktop.windowScaling = s.pointScale;
     SDL_Rect usable;
-    if (desktop.monitors.empty() && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        desktop.workArea = {usable.x, usable.y, usable.w, usable.h};
+    const int display = std::max(SDL_GetWindowDisplayIndex(s.window), 0);
+    if (desktop.monitors.empty() && SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+        const int o = s.pointScale;
+        desktop.workArea = {usable.x * o, usable.y * o, usable.w * o, usable.h * o};
     }
     const scale::Choice choice = scale::Choose(std::getenv("KESTRAVON_SCALE"), std::getenv("GDK_SCALE"), desktop, x,
                                                y, outerWidth, outerHeight);
     s.scale = choice.scale;
     if (!choice.message.empty()) TellPlayer(choice.message);
-    if (s.scale > 1) SDL_SetWindowSize(s.window, s.scale * outerWidth, s.scale * outerHeight);
-    SDL_SetWindowPosition(s.window, choice.x, choice.y);
+    if (s.scale > 1 || s.pointScale > 1) {
+        SDL_SetWindowSize(s.window, FromDevicePixels(s.scale * outerWidth), FromDevicePixels(s.scale * outerHeight));
+    }
+    SDL_SetWindowPosition(s.window, FromDevicePixels(choice.x), FromDevicePixels(choice.y));
 }
 
 // The largest client area: the bounds of all the desktop's screens together.
@@ -135,9 +174,24 @@ void ClampSize() {
 
 std::size_t Area(int width, int height) { return static_cast<std::size_t>(width) * static_cast<std::size_t>(height); }
 
+// The texture and its staging pixels for the renderer's output size.
+void TakeTexture() {
+    if (s.texture) SDL_DestroyTexture(s.texture);
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(s.renderer, &width, &height);
+    s.texture = width > 0 && height > 0 ? SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888,
+                                                            SDL_TEXTUREACCESS_STREAMING, width, height)
+                                        : nullptr;
+    s.deviceWidth = s.texture ? width : 0;
+    s.deviceHeight = s.texture ? height : 0;
+    s.staging.assign(Area(s.deviceWidth, s.deviceHeight), 0);
+}
+
 void TakeSurface() {
     ClampSize();
-    if (s.deep) {
+    if (s.renderer) {
+        TakeTexture();
+    } else if (s.deep) {
         s.surface = nullptr;
         SDL_GetWindowSize(s.window, &s.deviceWidth, &s.deviceHeight);
         s.deviceWidth = std::min(s.deviceWidth, s.maxWidth);
@@ -219,10 +273,19 @@ void FitBorders() {
                       (k * s.outerHeight - top - bottom) / k * k);
 }
 
-// Puts that part of the surface on the screen.
+// Whether the window has pixels that reach the screen.
+bool Showing() { return s.surface || s.deep || s.texture; }
+
+// Puts that part of the surface on the screen. A renderer presents whole
+// frames: all of the texture goes, as it is.
 void PutOnScreen(const Box& box) {
     if (s.deep) {
         x11::SendDeep(box);
+        return;
+    }
+    if (s.renderer) {
+        SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
+        SDL_RenderPresent(s.renderer);
         return;
     }
     const SDL_Rect rect{box.left, box.top, box.right - box.left, box.bottom - box.top};
@@ -232,6 +295,8 @@ void PutOnScreen(const Box& box) {
 // Undoes Open, also when it stopped half-way.
 void Stop() {
     x11::StopDeep();
+    if (s.texture) SDL_DestroyTexture(s.texture);
+    if (s.renderer) SDL_DestroyRenderer(s.renderer);
     if (s.window) {
         x11::QueueUnmapReport();
         SDL_DestroyWindow(s.window);
@@ -276,6 +341,9 @@ bool Translate(const SDL_Event& e, Event& event) {
                 default:
                     return false;
             }
+        case SDL_KEYMAPCHANGED:
+            sdl::NoteKeymapChange();
+            return false;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const keys::Key* key = KeyOf(e.key.keysym.sym);
@@ -287,14 +355,14 @@ bool Translate(const SDL_Event& e, Event& event) {
         }
         case SDL_MOUSEMOTION:
             event = Event{Event::Kind::MouseMove};
-            event.x = FromDevice(e.motion.x);
-            event.y = FromDevice(e.motion.y);
+            event.x = FromDevice(e.motion.x * s.pointScale);
+            event.y = FromDevice(e.motion.y * s.pointScale);
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             event = Event{e.type == SDL_MOUSEBUTTONDOWN ? Event::Kind::ButtonDown : Event::Kind::ButtonUp};
-            event.x = FromDevice(e.button.x);
-            event.y = FromDevice(e.button.y);
+            event.x = FromDevice(e.button.x * s.pointScale);
+            event.y = FromDevice(e.button.y * s.pointScale);
             event.button = e.button.button;
             event.clicks = e.button.clicks;
             return true;
@@ -317,7 +385,8 @@ bool Open(const char* title, int x, int y, int width, int height) {
         exits::EndWithoutDisplay(reason);
     }
     const std::string name = Utf8FromCp932(title);
-    s.window = SDL_CreateWindow(name.c_str(), x, y, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    s.window = SDL_CreateWindow(name.c_str(), x, y, width, height,
+                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!s.window) {
         Stop();
         return false;
@@ -325,6 +394,7 @@ bool Open(const char* title, int x, int y, int width, int height) {
     s.outerWidth = width;
     s.outerHeight = height;
     s.borderAttempts = 0;
+    s.pointScale = PointScale();
     x11::Attach(s.window);
     x11::NameAfterTitle(name);
     ChooseScale(x, y, width, height);
@@ -338,6 +408,13 @@ bool Open(const char* title, int x, int y, int width, int height) {
             Stop();
             exits::EndWithoutDisplay(reason);
         }
+    }
+    if (!s.deep && !SDL_GetWindowSurface(s.window) && !StartRenderer()) {
+        const std::string reason = std::string("SDL's ") + SDL_GetCurrentVideoDriver() +
+                                   " video driver gives the window neither a surface nor a renderer (" +
+                                   SDL_GetError() + ")";
+        Stop();
+        exits::EndWithoutDisplay(reason);
     }
     TakeSurface();
     return true;
@@ -378,11 +455,16 @@ PixelView Pixels() {
 }
 
 void Flush(const Box& box) {
-    if ((!s.surface && !s.deep) || box.Empty()) return;
+    if (!Showing() || box.Empty()) return;
     const Box device = ToDevice(box);
     if (s.scale > 1) Enlarge(box, device);
     if (s.deep) {
         x11::ConvertDeep(DevicePixels(), device);
+    } else if (s.texture) {
+        const SDL_Rect rect{device.left, device.top, device.right - device.left, device.bottom - device.top};
+        SDL_UpdateTexture(s.texture, &rect,
+                          s.staging.data() + static_cast<std::ptrdiff_t>(device.top) * s.deviceWidth + device.left,
+                          s.deviceWidth * 4);
     } else if (!s.staging.empty()) {
         auto* to = static_cast<std::uint8_t*>(s.surface->pixels) +
                    static_cast<std::ptrdiff_t>(device.top) * s.surface->pitch +
@@ -395,7 +477,7 @@ void Flush(const Box& box) {
 }
 
 void ShowUncovered(const Box& area) {
-    if (!s.surface && !s.deep) return;
+    if (!Showing()) return;
     const Box box = Intersect(area, {0, 0, s.width, s.height});
     if (!box.Empty()) PutOnScreen(ToDevice(box));
 }
@@ -425,9 +507,7 @@ bool KeyDown(int virtualKey) {
     const keys::Key* key = keys::Find(virtualKey);
     if (!key) return false;
     if (x11::Attached()) return x11::KeyDown(*key);
-    SDL_PumpEvents();
-    const Uint8* state = SDL_GetKeyboardState(nullptr);
-    return state && state[SDL_GetScancodeFromKey(SdlKeyOf(*key))];
+    return sdl::KeyDown(*key, SdlKeyOf(*key));
 }
 
 }  // namespace layer::backend

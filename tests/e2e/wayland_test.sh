@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# End-to-end tests of the real kestravon as a native Wayland client: weston
+# nested in a virtual X display through its X11 backend (its headless backend
+# has no seat), the game started with SDL_VIDEODRIVER=wayland and no DISPLAY,
+# keys typed into weston's X window, screenshots of weston's output with the
+# game's client area found in them.
+#
+#   wayland_test.sh CASE KESTRAVON FRAME_CHECK XTEST_KEYS ASSETS_DIR GOLDEN_DIR OUTPUT_DIR
+#
+# Cases: scale-1 (every title step and the end screen pixel for pixel as the
+# golden frames, the code typed by key events, closed with the close box of
+# the decorations SDL draws), scale-2 (weston's output at scale 2: each frame
+# the golden one in blocks of 2; ended by SIGTERM), setting-1 (KESTRAVON_SCALE=1
+# on that output: blocks of 1), ru and fr (the code typed by keycode on those
+# layouts, at the us keys for Russian). Every case ends with exit code 0 and
+# nothing on standard error. Screenshots go to OUTPUT_DIR as PNG.
+set -euo pipefail
+
+case_name=$1 kestravon=$2 frame_check=$3 xtest_keys=$4 assets=$5 golden=$6 out=$7
+. "$(dirname "$0")/../../scripts/lib/xvfb_lib.sh"
+. "$(dirname "$0")/e2e_lib.sh"
+WESTON_PID=""
+cleanup() {
+    [ -z "$GAME_PID" ] || { kill "$GAME_PID" 2> /dev/null && wait "$GAME_PID" 2> /dev/null; } || true
+    GAME_PID=""
+    [ -z "$WESTON_PID" ] || { kill "$WESTON_PID" 2> /dev/null && wait "$WESTON_PID" 2> /dev/null; } || true
+    xvfb_lib_cleanup
+}
+trap cleanup EXIT
+mkdir -p "$out"
+errors="$out/stderr.txt"
+: > "$errors"
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ ! -s "$errors" ] || { echo "the game's standard error:" >&2; cat "$errors" >&2; }
+    [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -s "$XDG_RUNTIME_DIR/weston.log" ] ||
+        { echo "weston's log:" >&2; tail -n 20 "$XDG_RUNTIME_DIR/weston.log" >&2; }
+    exit 1
+}
+
+command -v weston > /dev/null || { echo "weston is not installed" >&2; exit 77; }
+
+# compositor [WESTON_OPTION...]: weston's desktop on a 1400x900 output (in its
+# own units, twice that in pixels at --scale=2), in an X window at the top left
+# of a larger virtual display, on the keyboard layout LAYOUT when set, which
+# weston takes from the X display. The pointer stays off that window from the
+# start, so that weston draws none, and the X focus goes to it, so that keys
+# reach the focused Wayland window.
+compositor() {
+    xvfb_start 3000x2000
+    xdotool mousemove 2990 1990
+    [ -z "${LAYOUT:-}" ] || setxkbmap "$LAYOUT" || fail "setxkbmap $LAYOUT failed"
+    export XDG_RUNTIME_DIR="$XVFB_LIB_TEMP/runtime"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    weston --socket=kestravon --no-config --backend=x11-backend.so --use-pixman --width=1400 --height=900 \
+        --idle-time=0 "$@" > "$XDG_RUNTIME_DIR/weston.log" 2>&1 &
+    WESTON_PID=$!
+    wait_for 10 test -S "$XDG_RUNTIME_DIR/kestravon" || fail "weston did not start"
+    wait_for 10 weston_window || fail "weston made no window"
+    xdotool windowfocus --sync "$WESTON_WINDOW"
+}
+
+weston_window() {
+    WESTON_WINDOW=$(xdotool search --class '^Weston Compositor$' 2> /dev/null | head -n 1)
+    [ -n "$WESTON_WINDOW" ]
+}
+
+# launch [ENV=VALUE...]: the game on weston, where no X display is named.
+launch() {
+    (cd "$assets" && exec env -u DISPLAY --default-signal=INT WAYLAND_DISPLAY=kestravon SDL_VIDEODRIVER=wayland \
+        "$@" "$(realpath "$kestravon")" 2> "$errors") &
+    GAME_PID=$!
+}
+
+# The golden frames as PPM, to check the screenshots against.
+references() {
+    local name
+    for name in step0 step1 step2 step3 step4 step5 step6 end; do
+        convert "$golden/$name.png" -depth 8 "$out/golden-$name.ppm"
+    done
+}
+
+# The screenshots expect_frame takes: weston's output cut to the client area,
+# once placed, at CLIENT_X, CLIENT_Y and CLIENT_SIZE.
+grab() {
+    xwd -id "$WESTON_WINDOW" -silent | convert xwd:- -depth 8 ${CLIENT_SIZE:+-crop "$CLIENT_SIZE+$CLIENT_X+$CLIENT_Y" +repage} "ppm:$1"
+}
+
+placed() {
+    local place
+    grab "$out/output.ppm" && place=$("$frame_check" -q find "$1" "$out/golden-step0.ppm" "$out/output.ppm") || return 1
+    read -r CLIENT_X CLIENT_Y <<< "$place"
+}
+
+# window_placed K: waits for the title's first frame in blocks of K somewhere
+# on the output; the screenshots are cut to the window's 1035x615 in blocks of K.
+window_placed() {
+    wait_for 20 placed "$1" || { game_gone && fail "the game ended at once"; fail "the title never showed"; }
+    CLIENT_SIZE="$((1035 * $1))x$((615 * $1))"
+    rm -f "$out/output.ppm"
+}
+
+# plays K: every title step and the end screen, each the golden frame in blocks
+# of K, each letter held until the frame shows it.
+plays() {
+    local key step=0
+    expect_frame 5 step0 scaled "$1" "$out/golden-step0.ppm"
+    for key in t o m b l o; do
+        step=$((step + 1))
+        key_until "$key" 5 "step$step" scaled "$1" "$out/golden-step$step.ppm"
+    done
+    key_until space 5 end scaled "$1" "$out/golden-end.ppm"
+}
+
+# The close box of the decorations, at the right of their title bar above the
+# client area, clicked in weston's output (K pixels to its unit).
+click_close_box() {
+    xdotool mousemove $((CLIENT_X + 1035 * $1 - 12 * $1)) $((CLIENT_Y - 12 * $1)) click 1
+}
+
+ends_with_0() {
+    game_end 5 || fail "still running 5 s after $1"
+    [ "$GAME_STATUS" -eq 0 ] || fail "exit code $GAME_STATUS after $1"
+    [ ! -s "$errors" ] || fail "the game wrote to standard error"
+}
+
+# typed_on LAYOUT KEYCODE...: the code's six letters typed by keycode on that
+# layout, then SPACE for the end screen.
+typed_on() {
+    local step=0 code
+    LAYOUT=$1 compositor
+    shift
+    launch
+    window_placed 1
+    expect_frame 5 step0 title 0
+    for code in "$@"; do
+        step=$((step + 1))
+        "$xtest_keys" type "$code" || fail "could not type keycode $code"
+        expect_frame 5 "step$step" title "$step"
+    done
+    "$xtest_keys" type 65 || fail "could not type SPACE"
+    expect_frame 5 end scaled 1 "$out/golden-end.ppm"
+    kill -TERM "$GAME_PID"
+    ends_with_0 SIGTERM
+}
+
+references
+case $case_name in
+scale-1)
+    compositor
+    launch
+    window_placed 1
+    plays 1
+    click_close_box 1
+    ends_with_0 "a click on the close box"
+    ;;
+scale-2)
+    compositor --scale=2
+    launch
+    window_placed 2
+    plays 2
+    kill -TERM "$GAME_PID"
+    ends_with_0 SIGTERM
+    ;;
+setting-1)
+    compositor --scale=2
+    launch KESTRAVON_SCALE=1
+    window_placed 1
+    expect_frame 5 step0 scaled 1 "$out/golden-step0.ppm"
+    kill -TERM "$GAME_PID"
+    ends_with_0 SIGTERM
+    ;;
+# The keycodes, on the evdev model Xvfb has, of T O M B L O where each layout
+# labels them; Russian has them at the us keys.
+ru) typed_on ru 28 32 58 56 46 32 ;;
+fr) typed_on fr 28 32 47 56 46 32 ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "PASS"
