@@ -13,16 +13,23 @@ namespace {
 using layer::keymap::HeldKeys;
 using layer::keymap::KeySet;
 
+// The core master keyboard, as XInput 2 numbers it, and a second master.
+constexpr int kCore = 3;
+constexpr int kSecond = 9;
+
 struct Step {
     enum class Kind { Press, Release, Remove, Read } kind;
-    int keyboard = 0;
+    int master = kCore;
+    int keyboard = 0;       // the device pressing or releasing, or removed
     std::vector<int> keys;  // the keycode pressed or released, or those a read finds down
 };
 
-Step Press(int keyboard, int keycode) { return {Step::Kind::Press, keyboard, {keycode}}; }
-Step Release(int keyboard, int keycode) { return {Step::Kind::Release, keyboard, {keycode}}; }
-Step Remove(int keyboard) { return {Step::Kind::Remove, keyboard, {}}; }
-Step Read(std::vector<int> down) { return {Step::Kind::Read, 0, std::move(down)}; }
+Step Press(int keyboard, int keycode) { return {Step::Kind::Press, kCore, keyboard, {keycode}}; }
+Step Release(int keyboard, int keycode) { return {Step::Kind::Release, kCore, keyboard, {keycode}}; }
+Step PressOnSecond(int keyboard, int keycode) { return {Step::Kind::Press, kSecond, keyboard, {keycode}}; }
+Step Remove(int device) { return {Step::Kind::Remove, kCore, device, {}}; }
+// A read of the core master's keys.
+Step Read(std::vector<int> down) { return {Step::Kind::Read, kCore, 0, std::move(down)}; }
 
 struct Case {
     const char* name;
@@ -45,8 +52,8 @@ std::vector<int> CodesOf(const KeySet& keys) {
     return codes;
 }
 
-// Keyboards 5 and 6 are slave keyboards (5 is XTEST's on Xvfb); keycode 28 is
-// T on the evdev model, 32 is O.
+// Keyboards 5 and 6 are keyboards of the core master (5 is XTEST's on Xvfb),
+// 11 one of the second master; keycode 28 is T on the evdev model, 32 is O.
 const Case kCases[] = {
     {"nothing read yet", {}, {}, true},
     {"a press", {Read({}), Press(5, 28)}, {28}, false},
@@ -71,6 +78,10 @@ const Case kCases[] = {
     {"a read after missed reports", {Press(5, 28), Press(5, 32), Read({32})}, {32}, false},
     // The read keeps the keyboard of a key it finds still down, so its release asks for nothing.
     {"a held key read again, then released", {Read({}), Press(5, 28), Read({28}), Release(5, 28)}, {}, false},
+    // XQueryKeymap answers for the core master alone.
+    {"a read leaves the keys of another master's keyboard", {Read({}), PressOnSecond(11, 28), Read({})}, {28}, false},
+    {"a master removed with its keyboard holding a key", {Read({}), PressOnSecond(11, 28), Press(5, 32), Remove(kSecond)},
+     {32}, true},
     {"keycodes outside the keymap", {Read({}), Press(5, 0), Press(5, 256), Release(5, -1)}, {}, false},
 };
 
@@ -80,10 +91,10 @@ TEST_P(HeldKeysTest, KeepsTheKeysDown) {
     HeldKeys held;
     for (const Step& step : GetParam().steps) {
         switch (step.kind) {
-            case Step::Kind::Press: layer::keymap::Press(held, step.keyboard, step.keys[0]); break;
-            case Step::Kind::Release: layer::keymap::Release(held, step.keyboard, step.keys[0]); break;
+            case Step::Kind::Press: layer::keymap::Press(held, step.master, step.keyboard, step.keys[0]); break;
+            case Step::Kind::Release: layer::keymap::Release(held, step.master, step.keyboard, step.keys[0]); break;
             case Step::Kind::Remove: layer::keymap::Remove(held, step.keyboard); break;
-            case Step::Kind::Read: layer::keymap::Resync(held, SetOf(step.keys)); break;
+            case Step::Kind::Read: layer::keymap::Resync(held, step.master, SetOf(step.keys)); break;
         }
     }
     EXPECT_EQ(CodesOf(layer::keymap::Down(held)), GetParam().down);

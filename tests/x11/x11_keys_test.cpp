@@ -1,8 +1,14 @@
 // The SDL backend's asynchronous key state on a real X server: a private Xvfb,
-// keys held down by xdotool while the window does not have the focus.
+// keys held down by xdotool and XTEST while the window does not have the focus,
+// on one keyboard and on two.
 #include "win32_layer.h"
 
 #include <gtest/gtest.h>
+// After gtest, whose names Xlib's macros (None, Bool, Status) would take.
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -144,6 +150,100 @@ TEST_F(X11KeyStateTest, FindsLettersWhereTheLayoutPutsThem) {
     ASSERT_TRUE(Shell("xdotool keydown q"));
     EXPECT_TRUE(Becomes('Q', true));
     EXPECT_FALSE(Down('A'));
+}
+
+// Keycodes on the evdev model Xvfb has: T and O on the French layout as on the US one.
+constexpr unsigned kT = 28;
+constexpr unsigned kO = 32;
+
+// A second keyboard: a master pair of its own, whose XTEST keyboard presses
+// keys beside the core one.
+class SecondKeyboard {
+public:
+    SecondKeyboard() : display_(XOpenDisplay(nullptr)) {
+        int major = 2, minor = 2;
+        if (!display_ || XIQueryVersion(display_, &major, &minor) != Success) return;
+        XIAddMasterInfo add{XIAddMaster, const_cast<char*>("second"), True, True};
+        XIChangeHierarchy(display_, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&add), 1);
+        XSync(display_, False);
+        master_ = Find("second keyboard");
+        const int xtest = Find("second XTEST keyboard");
+        if (master_ > 0 && xtest > 0) device_ = XOpenDevice(display_, static_cast<XID>(xtest));
+    }
+    ~SecondKeyboard() {
+        Remove();
+        if (display_) XCloseDisplay(display_);
+    }
+    bool Ready() const { return device_ != nullptr; }
+    void Key(unsigned keycode, bool down) {
+        XTestFakeDeviceKeyEvent(display_, device_, keycode, down, nullptr, 0, CurrentTime);
+        XSync(display_, False);
+    }
+    void CoreKey(unsigned keycode, bool down) {
+        XTestFakeKeyEvent(display_, keycode, down, CurrentTime);
+        XSync(display_, False);
+    }
+    // The server releases what the keyboard held.
+    void Remove() {
+        if (!device_) return;
+        XCloseDevice(display_, device_);
+        device_ = nullptr;
+        XIRemoveMasterInfo remove{XIRemoveMaster, master_, XIFloating, 0, 0};
+        XIChangeHierarchy(display_, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&remove), 1);
+        XSync(display_, False);
+    }
+
+private:
+    int Find(const char* name) {
+        int count = 0, id = -1;
+        XIDeviceInfo* devices = XIQueryDevice(display_, XIAllDevices, &count);
+        for (int i = 0; i < count; ++i) {
+            if (std::string(devices[i].name) == name) id = devices[i].deviceid;
+        }
+        XIFreeDeviceInfo(devices);
+        return id;
+    }
+
+    Display* display_;
+    int master_ = -1;
+    XDevice* device_ = nullptr;
+};
+
+// The core keyboard taps O: once the key state shows it up again, every report
+// sent before it has been taken too.
+bool CaughtUp(SecondKeyboard& keyboards) {
+    keyboards.CoreKey(kO, true);
+    const bool down = Becomes('O', true);
+    keyboards.CoreKey(kO, false);
+    return down && Becomes('O', false);
+}
+
+// XQueryKeymap answers for the core keyboard's pair alone, which let the key go
+// up at the first release.
+TEST_F(X11KeyStateTest, AKeyHeldOnTwoKeyboardsIsDownUntilBothReleaseIt) {
+    SecondKeyboard keyboards;
+    ASSERT_TRUE(keyboards.Ready()) << "no second keyboard";
+    keyboards.CoreKey(kT, true);
+    keyboards.Key(kT, true);
+    EXPECT_TRUE(Becomes('T', true));
+    keyboards.CoreKey(kT, false);
+    ASSERT_TRUE(CaughtUp(keyboards));
+    EXPECT_TRUE(Down('T')) << "the second keyboard still holds it";
+    keyboards.Key(kT, false);
+    EXPECT_TRUE(Becomes('T', false));
+}
+
+TEST_F(X11KeyStateTest, AKeyHeldOnARemovedKeyboardIsUp) {
+    SecondKeyboard keyboards;
+    ASSERT_TRUE(keyboards.Ready()) << "no second keyboard";
+    keyboards.Key(kT, true);
+    keyboards.CoreKey(kO, true);
+    EXPECT_TRUE(Becomes('T', true));
+    keyboards.Remove();
+    EXPECT_TRUE(Becomes('T', false));
+    EXPECT_TRUE(Down('O')) << "the core keyboard still holds it";
+    keyboards.CoreKey(kO, false);
+    EXPECT_TRUE(Becomes('O', false));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The keys held down, from each keyboard's presses and releases (see held_keys.h).
 #include "held_keys.h"
 
-
 namespace layer::keymap {
 namespace {
 
@@ -17,27 +16,29 @@ void Set(KeySet& keys, int code, bool down) {
 
 bool Valid(int code) { return code > 0 && code < kKeycodes; }
 
-KeySet* Find(HeldKeys& held, int keyboard) {
-    for (auto& [number, keys] : held.keyboards) {
-        if (number == keyboard) return &keys;
+HeldKeys::Keyboard* Find(HeldKeys& held, int device) {
+    for (auto& keyboard : held.keyboards) {
+        if (keyboard.device == device) return &keyboard;
     }
     return nullptr;
 }
 
 }  // namespace
 
-void Press(HeldKeys& held, int keyboard, int keycode) {
+void Press(HeldKeys& held, int master, int device, int keycode) {
     if (!Valid(keycode)) return;
-    KeySet* keys = Find(held, keyboard);
-    if (!keys) keys = &held.keyboards.emplace_back(keyboard, KeySet{}).second;
-    Set(*keys, keycode, true);
+    HeldKeys::Keyboard* keyboard = Find(held, device);
+    if (!keyboard) keyboard = &held.keyboards.emplace_back(HeldKeys::Keyboard{master, device, {}});
+    keyboard->master = master;
+    Set(keyboard->keys, keycode, true);
 }
 
-void Release(HeldKeys& held, int keyboard, int keycode) {
+void Release(HeldKeys& held, int master, int device, int keycode) {
     if (!Valid(keycode)) return;
-    KeySet* keys = Find(held, keyboard);
-    const bool known = keys && Has(*keys, keycode);
-    if (known) Set(*keys, keycode, false);
+    HeldKeys::Keyboard* keyboard = Find(held, device);
+    const bool known = keyboard && Has(keyboard->keys, keycode);
+    if (known) Set(keyboard->keys, keycode, false);
+    if (keyboard) keyboard->master = master;
     if (Has(held.unplaced, keycode)) {
         Set(held.unplaced, keycode, false);
         held.outOfStep = true;
@@ -46,17 +47,20 @@ void Release(HeldKeys& held, int keyboard, int keycode) {
     }
 }
 
-void Remove(HeldKeys& held, int keyboard) {
-    std::erase_if(held.keyboards, [keyboard](const auto& entry) { return entry.first == keyboard; });
+void Remove(HeldKeys& held, int device) {
+    std::erase_if(held.keyboards, [device](const HeldKeys::Keyboard& keyboard) {
+        return keyboard.device == device || keyboard.master == device;
+    });
     held.outOfStep = true;
 }
 
-void Resync(HeldKeys& held, const KeySet& down) {
+void Resync(HeldKeys& held, int master, const KeySet& down) {
     KeySet placed{};
-    for (auto& entry : held.keyboards) {
+    for (auto& keyboard : held.keyboards) {
+        if (keyboard.master != master) continue;
         for (std::size_t i = 0; i < down.size(); ++i) {
-            entry.second[i] &= down[i];
-            placed[i] |= entry.second[i];
+            keyboard.keys[i] &= down[i];
+            placed[i] |= keyboard.keys[i];
         }
     }
     for (std::size_t i = 0; i < down.size(); ++i) held.unplaced[i] = static_cast<std::uint8_t>(down[i] & ~placed[i]);
@@ -65,8 +69,8 @@ void Resync(HeldKeys& held, const KeySet& down) {
 
 KeySet Down(const HeldKeys& held) {
     KeySet down = held.unplaced;
-    for (const auto& entry : held.keyboards) {
-        for (std::size_t i = 0; i < down.size(); ++i) down[i] |= entry.second[i];
+    for (const auto& keyboard : held.keyboards) {
+        for (std::size_t i = 0; i < down.size(); ++i) down[i] |= keyboard.keys[i];
     }
     return down;
 }

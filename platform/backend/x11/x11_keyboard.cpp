@@ -53,13 +53,14 @@ enum class Source {
     Window,  // the window's key events, while it has the focus
 };
 
-// The keyboard number the window's key events are kept under.
+// The keyboard and master number the window's key events are kept under.
 constexpr int kWindowKeys = 0;
 
 struct State {
     Source source = Source::Poll;
     Display* raw = nullptr;      // the connection the raw key events come on
     int inputOpcode = 0;         // XInput's major opcode on it
+    int coreKeyboard = 0;        // the master keyboard XQueryKeymap answers for on it
     // The first request of the last key state read on it: a raw key event with
     // a lower serial came before the read and is in it.
     unsigned long rawReadFrom = 0;
@@ -155,6 +156,14 @@ bool WatchRawKeys(Display* display) {
     XIEventMask masks[] = {{XIAllMasterDevices, sizeof keyMask, keyMask},
                            {XIAllDevices, sizeof deviceMask, deviceMask}};
     XISelectEvents(raw, DefaultRootWindow(raw), masks, 2);
+    // XQueryKeymap reads the keyboard paired with the connection's pointer.
+    int pointer = 0, count = 0;
+    if (XIGetClientPointer(raw, None, &pointer)) {
+        if (XIDeviceInfo* info = XIQueryDevice(raw, pointer, &count)) {
+            s.coreKeyboard = count == 1 ? info->attachment : 0;
+            XIFreeDeviceInfo(info);
+        }
+    }
     s.raw = raw;
     return true;
 }
@@ -168,9 +177,9 @@ void TakeRaw(XEvent& event) {
             if (event.xany.serial < s.rawReadFrom) break;
             const auto* key = static_cast<const XIRawEvent*>(cookie.data);
             if (cookie.evtype == XI_RawKeyPress) {
-                keymap::Press(s.held, key->sourceid, key->detail);
+                keymap::Press(s.held, key->deviceid, key->sourceid, key->detail);
             } else {
-                keymap::Release(s.held, key->sourceid, key->detail);
+                keymap::Release(s.held, key->deviceid, key->sourceid, key->detail);
             }
             break;
         }
@@ -214,7 +223,7 @@ keymap::KeySet RawKeysDown() {
         keymap::KeySet down{};
         s.rawReadFrom = NextRequest(s.raw);
         XQueryKeymap(s.raw, reinterpret_cast<char*>(down.data()));
-        keymap::Resync(s.held, down);
+        keymap::Resync(s.held, s.coreKeyboard, down);
         // Reports that came with the reply, the later ones among them still to count.
         TakeRawEvents();
     }
@@ -234,15 +243,15 @@ void NoteWindowKey(const XEvent& event) {
     if (event.xany.window != WindowId()) return;
     switch (event.type) {
         case KeyPress:
-            keymap::Press(s.held, kWindowKeys, static_cast<int>(event.xkey.keycode));
+            keymap::Press(s.held, kWindowKeys, kWindowKeys, static_cast<int>(event.xkey.keycode));
             break;
         case KeyRelease:
             if (!RepeatsNext(event.xany.display, event.xkey)) {
-                keymap::Release(s.held, kWindowKeys, static_cast<int>(event.xkey.keycode));
+                keymap::Release(s.held, kWindowKeys, kWindowKeys, static_cast<int>(event.xkey.keycode));
             }
             break;
         case FocusOut:
-            keymap::Resync(s.held, keymap::KeySet{});
+            keymap::Resync(s.held, kWindowKeys, keymap::KeySet{});
             break;
         default:
             break;
