@@ -21,7 +21,7 @@ int Wrap(std::int64_t at, int size) {
 // determinant removes the division, so the inside test is exact integer
 // arithmetic: 0 <= s < 1 becomes 0 <= ns < range. The source column is then
 // srcX + floor(ns * width / range), and likewise for rows.
-Box CopyMapped(const PixelView& to, const PixelView& from, const Mapping& m) {
+Box CopyMapped(const PixelView to, const PixelView from, const Mapping m) {
     const std::int64_t det = m.ax * m.by - m.ay * m.bx;
     const std::int64_t sign = det < 0 ? -1 : 1;
     const std::int64_t range = 2 * sign * det;

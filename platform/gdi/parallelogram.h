@@ -20,7 +20,9 @@ struct Mapping {
 };
 
 // Draws the source rectangle onto the parallelogram; returns the bounds of the
-// destination pixels written.
-Box CopyMapped(const PixelView& to, const PixelView& from, const Mapping& m);
+// destination pixels written. The arguments are copies: the pixel stores could
+// otherwise alias their int fields, which the loops would then load again at
+// every pixel.
+Box CopyMapped(PixelView to, PixelView from, Mapping m);
 
 }  // namespace layer
