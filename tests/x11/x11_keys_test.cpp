@@ -218,6 +218,17 @@ bool CaughtUp(SecondKeyboard& keyboards) {
     return down && Becomes('O', false);
 }
 
+// A read of the keymap between the press and the release saw the key up: a
+// press and its release taken in one poll leave it up.
+TEST_F(X11KeyStateTest, AKeyPressedAndReleasedBetweenTwoPollsIsUp) {
+    SecondKeyboard keyboards;
+    ASSERT_FALSE(Down('T'));
+    keyboards.CoreKey(kT, true);
+    keyboards.CoreKey(kT, false);
+    ASSERT_TRUE(CaughtUp(keyboards));
+    EXPECT_FALSE(Down('T'));
+}
+
 // XQueryKeymap answers for the core keyboard's pair alone, which let the key go
 // up at the first release.
 TEST_F(X11KeyStateTest, AKeyHeldOnTwoKeyboardsIsDownUntilBothReleaseIt) {

@@ -8,21 +8,23 @@
 // and makes no request. The whole state is read with XQueryKeymap at start and
 // whenever it could be out of step: a keyboard added, removed, disabled or
 // changed, the keyboard map replaced, reports that do not add up (held_keys.h).
-// A server without XInput 2.1 is polled, one XQueryKeymap a poll.
+// That read answers for the core master keyboard only: the keys of a second
+// master's keyboards are known from their reports alone. A server without
+// XInput 2.1, or one that refuses the raw key events, is polled, one
+// XQueryKeymap a poll.
 //
-// A server that hides XKB, as the SECURITY extension does from an untrusted
-// client (ssh -X), hides XInput too and answers XQueryKeymap with no key down:
-// there the keys come from the window's own key events, and count only while
-// it has the focus, which one line on standard error says.
+// A server that shows neither XInput nor XKB, as the SECURITY extension hides
+// them from an untrusted client (ssh -X), whose XQueryKeymap it answers with no
+// key down: there the keys come from the window's own key events, and count
+// only while it has the focus, which one line on standard error says.
 //
 // The keyboard itself (its keysyms in every group, the active group and the
 // keys' XKB names) is read only when it has changed: XKB reports a group
 // switch, a new keymap (setxkbmap) and another keyboard taking over. A report
 // can be in Xlib's queue before SDL has taken it, so the queue is looked
 // through at each poll, and a switch counts from the first poll after the
-// report was read. Space and F4,
-// and every key on a server without XKB, are found by their keysym in any
-// group, as Xlib finds them.
+// report was read. Space and F4, and every key on a server without XKB, are
+// found by their keysym in any group, as Xlib finds them.
 #include "held_keys.h"
 #include "keymap.h"
 #include "notice.h"
@@ -61,6 +63,7 @@ struct State {
     Display* raw = nullptr;      // the connection the raw key events come on
     int inputOpcode = 0;         // XInput's major opcode on it
     int coreKeyboard = 0;        // the master keyboard XQueryKeymap answers for on it
+    bool rawRefused = false;     // whether the server refused the raw key events' selection
     // The first request of the last key state read on it: a raw key event with
     // a lower serial came before the read and is in it.
     unsigned long rawReadFrom = 0;
@@ -134,6 +137,11 @@ void Read() {
     if (xkb) XkbFreeKeyboard(xkb, 0, True);
 }
 
+int RefuseRawKeys(Display*, XErrorEvent*) {
+    s.rawRefused = true;
+    return 0;
+}
+
 // Raw key events from every keyboard, each once, through its master keyboard
 // with the keyboard that sent it as its source, and the changes of the
 // keyboards, which only the selection for all devices gives.
@@ -155,7 +163,15 @@ bool WatchRawKeys(Display* display) {
     XISetMask(deviceMask, XI_HierarchyChanged);
     XIEventMask masks[] = {{XIAllMasterDevices, sizeof keyMask, keyMask},
                            {XIAllDevices, sizeof deviceMask, deviceMask}};
+    // A server can refuse them, as to an untrusted client it shows XInput to.
+    const XErrorHandler previous = XSetErrorHandler(RefuseRawKeys);
     XISelectEvents(raw, DefaultRootWindow(raw), masks, 2);
+    XSync(raw, False);
+    XSetErrorHandler(previous);
+    if (s.rawRefused) {
+        XCloseDisplay(raw);
+        return false;
+    }
     // XQueryKeymap reads the keyboard paired with the connection's pointer.
     int pointer = 0, count = 0;
     if (XIGetClientPointer(raw, None, &pointer)) {
