@@ -6,6 +6,7 @@
 // The start-up record carries no show command, so WinMain gets SW_SHOWDEFAULT.
 #include "process.h"
 
+#include "handles.h"
 #include "win32_layer.h"
 
 #include <fcntl.h>
@@ -76,7 +77,7 @@ void StartProcess(int argc, char** argv) {
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName) {
     if (moduleName) return nullptr;
-    return reinterpret_cast<HMODULE>(std::uintptr_t{0x4D} << 56 | 0x400000);
+    return layer::TaggedHandle<HMODULE>(0x4D, 0x400000);
 }
 
 void WINAPI GetStartupInfoA(STARTUPINFOA* info) {

@@ -314,12 +314,12 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name) {
     if (instance || name != IDI_APPLICATION) return nullptr;
-    return reinterpret_cast<HICON>(std::uintptr_t{0x49} << 56 | 32512);
+    return TaggedHandle<HICON>(0x49, 32512);
 }
 
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
     if (instance || name != IDC_ARROW) return nullptr;
-    return reinterpret_cast<HCURSOR>(std::uintptr_t{0x43} << 56 | 32512);
+    return TaggedHandle<HCURSOR>(0x43, 32512);
 }
 
 BOOL WINAPI GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {

@@ -12,7 +12,6 @@
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace layer {
@@ -104,13 +103,19 @@ using Bytes = std::uint8_t __attribute__((vector_size(16)));
 using Lanes = std::uint16_t __attribute__((vector_size(16)));
 using SignedLanes = std::int16_t __attribute__((vector_size(16)));
 
+// std::bit_cast, which the C++ library of the web build lacks.
+template <class To, class From>
+To BitCast(const From& from) {
+    return __builtin_bit_cast(To, from);
+}
+
 // out = d + (c - d) * a / 255 in each lane, the quotient truncated toward
 // zero: a 0 keeps d, a 255 gives c. |c - d| * a fits a lane, and for x up to
 // 255 * 255, x / 255 is (x + x / 256 + 1) / 256.
 Lanes BlendLanes(Lanes d, Lanes c, Lanes a) {
     const Lanes diff = c - d;
     // All ones where the colour lies below the pixel.
-    const Lanes down = std::bit_cast<Lanes>(std::bit_cast<SignedLanes>(diff) >> 15);
+    const Lanes down = BitCast<Lanes>(BitCast<SignedLanes>(diff) >> 15);
     const Lanes x = ((diff ^ down) - down) * a;
     const Lanes share = (x + (x >> 8) + 1) >> 8;
     return d + ((share ^ down) - down);
@@ -123,14 +128,14 @@ void Blend4(std::uint32_t* pixels, const std::uint32_t* coverage, Lanes colour) 
     std::memcpy(&a, coverage, sizeof a);
     const Bytes zero{};
     const Lanes low = BlendLanes(
-        std::bit_cast<Lanes>(__builtin_shufflevector(p, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23)),
+        BitCast<Lanes>(__builtin_shufflevector(p, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23)),
         colour,
-        std::bit_cast<Lanes>(__builtin_shufflevector(a, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23)));
+        BitCast<Lanes>(__builtin_shufflevector(a, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23)));
     const Lanes high = BlendLanes(
-        std::bit_cast<Lanes>(__builtin_shufflevector(p, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31)),
+        BitCast<Lanes>(__builtin_shufflevector(p, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31)),
         colour,
-        std::bit_cast<Lanes>(__builtin_shufflevector(a, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31)));
-    p = __builtin_shufflevector(std::bit_cast<Bytes>(low), std::bit_cast<Bytes>(high), 0, 2, 4, 6, 8, 10, 12, 14, 16,
+        BitCast<Lanes>(__builtin_shufflevector(a, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31)));
+    p = __builtin_shufflevector(BitCast<Bytes>(low), BitCast<Bytes>(high), 0, 2, 4, 6, 8, 10, 12, 14, 16,
                                 18, 20, 22, 24, 26, 28, 30);
     std::memcpy(pixels, &p, sizeof p);
 }
