@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of scripts/packages.txt: those of the "run" group
 # (the game) and of every group named, and the foreign architectures those name
-# (i386 for wine32:i386). As root it installs what is missing; otherwise it
-# prints the apt-get line to run.
+# (i386 for wine32:i386), and for the "web" group apt's source entries, from
+# which the page's FreeType source comes. As root it installs what is missing;
+# otherwise it prints the apt-get line to run.
 #
 #   bash scripts/setup.sh [GROUP...]   e.g. bash scripts/setup.sh test windows
 set -euo pipefail
@@ -14,6 +15,26 @@ while read -r need package; do
     case "$need" in ""|\#*) continue ;; esac
     case "$groups" in *" $need "*) wanted+=("$package") ;; esac
 done < "$here/packages.txt"
+
+# Source entries beside each binary one of apt's lists, so that apt-get
+# source finds the source packages of this release.
+add_source_entries() {
+    local name=/etc/apt/sources.list.d/kestravon-sources file
+    grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "apt has no source entries (deb-src), which the web build's FreeType comes from: add them as root." >&2
+        exit 1
+    fi
+    echo "Adding apt's source entries: $name.*"
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -e "$file" ] && sed 's/^Types:.*/Types: deb-src/' "$file" && echo
+    done > "$name.new"
+    mv "$name.new" "$name.sources"
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null > "$name.new" || true
+    if [ -s "$name.new" ]; then mv "$name.new" "$name.list"; else rm -f "$name.new"; fi
+    apt-get update -qq
+}
+case "$groups" in *" web "*) add_source_entries ;; esac
 
 missing=()
 for package in "${wanted[@]}"; do

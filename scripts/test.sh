@@ -4,13 +4,14 @@
 # UndefinedBehaviorSanitizer and LeakSanitizer, a run under valgrind's memcheck,
 # a soak of the optimised build, the 32-bit and 64-bit Windows cross-builds
 # played under Wine, the Debian package and the Windows zip installed and
-# played, and a short fuzzing run. CI runs it through .ci/run.
+# played, the page built with emscripten and played in headless Chromium, and a
+# short fuzzing run. CI runs it through .ci/run.
 #
 #   bash scripts/test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh test windows package
+bash scripts/setup.sh test windows package web
 
 for preset in debug sanitize; do
     echo "== $preset"
@@ -48,6 +49,13 @@ else
 fi
 bash tests/package/zip_test.sh "$zip" "$e2e/frame_check" "$e2e/close_request" build/packages/screens/zip
 echo "packages: $((SECONDS - started)) s"
+
+echo "== web: the page built with emscripten, played in headless Chromium"
+started=$SECONDS
+bash scripts/web.sh build
+(cd tests/web && npm ci --silent)
+node tests/web/web_test.mjs build/web/page tests/golden build/web/test-out
+echo "web: $((SECONDS - started)) s"
 
 echo "== fuzz"
 bash scripts/fuzz.sh 20

@@ -19,7 +19,8 @@ struct IconImage {
 // name, at every size found in the first data folder that has it: the XDG
 // data folders first (XDG_DATA_HOME, then XDG_DATA_DIRS), then the share
 // folder of the prefix the program lies under. Without one, the layer's own
-// 16 and 32 pixel images of a window. Smallest first, never empty.
+// 16 and 32 pixel images of a window. Smallest first, never empty. The web
+// build has none (backend/web/page_icon.cpp).
 std::vector<IconImage> ApplicationIcon();
 
 }  // namespace layer
