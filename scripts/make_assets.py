@@ -417,7 +417,7 @@ def tank(damaged, w=64, h=40):
     return w, h, palette, index
 
 
-ICON_SIZES = (48, 128, 256)
+ICON_SIZES = (16, 24, 32, 48, 128, 256)
 ICON_VIEW = (560, 330, 240)  # left, top and side of the background square behind the icon's tank
 
 
