@@ -3,9 +3,9 @@
 # tests under a virtual display), the same tests under AddressSanitizer,
 # UndefinedBehaviorSanitizer and LeakSanitizer, a run under valgrind's memcheck,
 # a soak of the optimised build, the 32-bit and 64-bit Windows cross-builds
-# played under Wine, the Debian package and the Windows zip installed and
-# played, the page built with emscripten and played in headless Chromium, and a
-# short fuzzing run. CI runs it through .ci/run.
+# played under Wine, the Debian package, the Windows zip and both Windows
+# installers installed and played, the page built with emscripten and played in
+# headless Chromium, and a short fuzzing run. CI runs it through .ci/run.
 #
 #   bash scripts/test.sh
 set -euo pipefail
@@ -36,10 +36,11 @@ for preset in windows windows-x64; do
     ctest --preset "$preset"
 done
 
-echo "== packages: the .deb installed and played, the Windows .zip unpacked and played under Wine"
+echo "== packages: the .deb installed and played; under Wine the Windows .zip unpacked and played, the installers installed, played, installed again and uninstalled"
 started=$SECONDS
 deb=$(bash scripts/package.sh deb)
 zip=$(bash scripts/package.sh zip)
+installers=("$(bash scripts/package.sh installer)" "$(bash scripts/package.sh installer-x64)")
 lintian --fail-on error "$deb"
 e2e=build/debug/tests/e2e
 if [ "$(id -u)" -eq 0 ]; then
@@ -48,6 +49,10 @@ else
     echo "Skipped installing the .deb: that needs root."
 fi
 bash tests/package/zip_test.sh "$zip" "$e2e/frame_check" "$e2e/close_request" build/packages/screens/zip
+for setup in "${installers[@]}"; do
+    bash tests/package/installer_test.sh "$setup" "$e2e/frame_check" "$e2e/close_request" \
+        "build/packages/screens/$(basename "$setup" .exe)"
+done
 echo "packages: $((SECONDS - started)) s"
 
 echo "== web: the page built with emscripten, played in headless Chromium"

@@ -1,15 +1,18 @@
 # Helpers to run the Windows build under Wine as a Japanese Windows would,
-# sourced by scripts/wine_compare.sh and the tests of the Windows zip: a private
-# prefix of the executable's own architecture, code page 932 as the ANSI code
-# page, and "メイリオ" replaced by Noto Sans CJK JP.
+# sourced by scripts/wine_compare.sh and the tests of the Windows zip and
+# installers: a private prefix of the executable's own architecture, code page
+# 932 as the ANSI code page, and "メイリオ" replaced by Noto Sans CJK JP.
 #
-# wine_prefix FOLDER EXE: makes a prefix in FOLDER for EXE and exports
-# WINEPREFIX, WINEARCH, WINEDEBUG and WINEDLLOVERRIDES for the wine commands
-# that follow; needs DISPLAY. wine_japanese: the locale to run programs in,
-# exported as LANG and LC_ALL. The caller runs "wineserver -k" on exit.
+# wine_prefix FOLDER EXE|win32|win64: makes a prefix in FOLDER for EXE, or of
+# the architecture named, and exports WINEPREFIX, WINEARCH, WINEDEBUG and
+# WINEDLLOVERRIDES for the wine commands that follow; needs DISPLAY.
+# wine_japanese: the locale to run programs in, exported as LANG and LC_ALL.
+# The caller runs "wineserver -k" on exit.
 
-# wine_arch EXE: win32 or win64, from the executable's file format.
+# wine_arch EXE|win32|win64: win32 or win64, from the executable's file format
+# or as named.
 wine_arch() {
+    case "$1" in win32 | win64) echo "$1"; return ;; esac
     case "$(LC_ALL=C objdump -f "$1" | sed -n 's/.*file format //p')" in
         pei-i386) echo win32 ;;
         pei-x86-64) echo win64 ;;
@@ -21,8 +24,10 @@ wine_prefix() {
     local arch
     arch=$(wine_arch "$2") || return 1
     export WINEPREFIX=$1 WINEARCH=$arch WINEDEBUG=-all
-    # No Mono or Gecko: the prefix would offer to download them.
-    export WINEDLLOVERRIDES="mscoree,mshtml="
+    # No Mono or Gecko: the prefix would offer to download them. No menu
+    # builder: it would copy the Start-menu shortcuts a program makes into
+    # this machine's own menus.
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     wineboot -i > "$1.log" 2>&1 || { cat "$1.log" >&2; return 1; }
     wineserver -w
     # Wine's own face replacements apply to every face a program asks for by name.

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Tests the Windows zip as a player would use it: unpacks it into an empty
 # folder, checks it holds the game, its library, the four pictures and the
-# README and nothing else, then plays it from there under Wine (a private
-# prefix of the game's architecture, code page 932) on a virtual display with
-# the installed case of the end-to-end tests: the title frame shows the
-# unpacked pictures, the code is typed, closing the window ends it with 0.
+# README and nothing else, the program and library stripped, then plays it from
+# there under Wine (a private prefix of the game's architecture, code page 932)
+# on a virtual display with the installed case of the end-to-end tests: the
+# title frame shows the unpacked pictures, the code is typed, closing the window
+# ends it with 0.
 #
 #   zip_test.sh ZIP FRAME_CHECK CLOSE_REQUEST OUTPUT_DIR
 set -euo pipefail
@@ -31,6 +32,10 @@ game=${folders[0]}
 contents=$(cd "$game" && find . -mindepth 1 -printf '%P\n' | sort | tr '\n' ' ')
 [ "$contents" = "KESTRAVON.exe README.txt background.bmp fade_bc.dll tank.mox tankdef.mox tri.bmp " ] ||
     fail "the zip's folder holds: $contents"
+for file in KESTRAVON.exe fade_bc.dll; do
+    flags=$(objdump -f "$game/$file" | sed -n '/^architecture/{n;p}')
+    ! grep -qE 'HAS_DEBUG|HAS_SYMS' <<< "$flags" || fail "$file is not stripped: $flags"
+done
 
 wine_japanese
 xvfb_start
