@@ -10,7 +10,8 @@
 #
 # Case installed: KESTRAVON is an installed command, started from an empty
 # folder, and ASSETS_DIR the folder its pictures are installed in; the title
-# frames must show those pictures. E2E_END_SECONDS, 1 unless set, is how long
+# frames must show those pictures, and the game is played to the end screen.
+# E2E_END_SECONDS, 1 unless set, is how long
 # the program may take to end once its window is closed.
 #
 # Case desktop: what a desktop knows the window by, its class, icon name and
@@ -168,6 +169,7 @@ case "$case_name" in
         expect_frame 10 step0 title 0
         expect_pictures step0
         types_the_code 5
+        to_the_end step6
         closes_with send_close_request
         ;;
     desktop)

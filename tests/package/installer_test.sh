@@ -8,7 +8,8 @@
 #   files and registry keys as they were before the first install;
 # - installed silently and played as its shortcut starts it, with the installed
 #   case of the end-to-end tests: the title frame shows the installed pictures,
-#   the code is typed, closing the window ends it with 0.
+#   the code is typed, SPACE goes on to the end screen, closing the window ends
+#   it with 0.
 #
 #   installer_test.sh SETUP_EXE FRAME_CHECK CLOSE_REQUEST OUTPUT_DIR
 set -euo pipefail
@@ -25,10 +26,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+. "$here/../e2e/e2e_lib.sh"
 
 # kestravon-VERSION-windows-ARCH-setup.exe; a 32-bit program goes to Program
 # Files (x86) on 64-bit Windows.

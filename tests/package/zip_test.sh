@@ -4,8 +4,8 @@
 # README and nothing else, the program and library stripped, then plays it from
 # there under Wine (a private prefix of the game's architecture, code page 932)
 # on a virtual display with the installed case of the end-to-end tests: the
-# title frame shows the unpacked pictures, the code is typed, closing the window
-# ends it with 0.
+# title frame shows the unpacked pictures, the code is typed, SPACE goes on to
+# the end screen, closing the window ends it with 0.
 #
 #   zip_test.sh ZIP FRAME_CHECK CLOSE_REQUEST OUTPUT_DIR
 set -euo pipefail
