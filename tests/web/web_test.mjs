@@ -5,13 +5,9 @@
 // ratio of 2; the run's end when the page goes away.
 //
 //   node tests/web/web_test.mjs PAGE_FOLDER GOLDEN_FOLDER OUT_FOLDER
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
-import os from 'node:os';
 import path from 'node:path';
-import zlib from 'node:zlib';
-import puppeteer from 'puppeteer-core';
+import { launch, readPng, serve, waitForFrame as waitForPicture } from './page_lib.mjs';
 
 const [pageFolder, goldenFolder, outFolder] = process.argv.slice(2);
 fs.mkdirSync(outFolder, { recursive: true });
@@ -23,86 +19,7 @@ function check(ok, what) {
   if (ok) ++passed; else ++failed;
 }
 
-// An 8-bit RGB or RGBA PNG without interlacing, as RGBA bytes.
-function readPng(file) {
-  const data = fs.readFileSync(file);
-  let at = 8, width = 0, height = 0, channels = 0;
-  const parts = [];
-  while (at < data.length) {
-    const length = data.readUInt32BE(at);
-    const type = data.toString('latin1', at + 4, at + 8);
-    const body = data.subarray(at + 8, at + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      if (body[8] !== 8 || (body[9] !== 2 && body[9] !== 6) || body[12] !== 0) throw new Error(`${file}: not 8-bit RGB(A)`);
-      channels = body[9] === 2 ? 3 : 4;
-    } else if (type === 'IDAT') {
-      parts.push(body);
-    }
-    at += 12 + length;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(parts));
-  const stride = width * channels;
-  const rows = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let x = 0; x < stride; ++x) {
-      const a = x >= channels ? rows[y * stride + x - channels] : 0;
-      const b = y > 0 ? rows[(y - 1) * stride + x] : 0;
-      const c = x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0;
-      let value = line[x];
-      if (filter === 1) value += a;
-      else if (filter === 2) value += b;
-      else if (filter === 3) value += (a + b) >> 1;
-      else if (filter === 4) {
-        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-        value += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      rows[y * stride + x] = value & 0xFF;
-    }
-  }
-  const rgba = Buffer.alloc(width * height * 4);
-  for (let i = 0; i < width * height; ++i) {
-    rgba[i * 4] = rows[i * channels];
-    rgba[i * 4 + 1] = rows[i * channels + 1];
-    rgba[i * 4 + 2] = rows[i * channels + 2];
-    rgba[i * 4 + 3] = channels === 4 ? rows[i * channels + 3] : 255;
-  }
-  return { width, height, rgba };
-}
-
-// Serves folder on 127.0.0.1, leaving out the files named in missing.
-function serve(folder, missing = []) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname).replace(/^\/+/, '') || 'index.html';
-    const file = path.join(folder, path.normalize(name));
-    if (missing.includes(name) || !file.startsWith(folder) || !fs.existsSync(file)) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-function chromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  return execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
-}
-
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kestravon-chromium-'));
-const browser = await puppeteer.launch({
-  executablePath: chromium(),
-  headless: true,
-  userDataDir: profile,
-  args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync',
-    ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
-});
+const { browser, close } = await launch();
 
 // A page of the game on server, with what it writes to the console.
 async function open(server, viewport = { width: 1200, height: 800, deviceScaleFactor: 1 }) {
@@ -115,35 +32,13 @@ async function open(server, viewport = { width: 1200, height: 800, deviceScaleFa
   return { page, log };
 }
 
-// Waits until the canvas shows the golden picture named; the differing pixels
-// of the last look when it does not within the time.
+// Waits until the canvas shows the golden frame named; what it showed when it
+// does not is written to the output folder.
 async function waitForFrame(page, name, timeoutMs = 5000) {
-  const golden = readPng(path.join(goldenFolder, `${name}.png`));
-  const result = await page.evaluate(async (base64, width, height, timeoutMs) => {
-    const want = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-    const canvas = document.getElementById('screen');
-    const deadline = performance.now() + timeoutMs;
-    let differing = -1, shown = null;
-    for (;;) {
-      if (canvas.width === width && canvas.height === height && !canvas.hidden) {
-        shown = canvas.getContext('2d').getImageData(0, 0, width, height).data;
-        differing = 0;
-        for (let i = 0; i < shown.length; i += 4) {
-          if (shown[i] !== want[i] || shown[i + 1] !== want[i + 1] || shown[i + 2] !== want[i + 2]) ++differing;
-        }
-        if (differing === 0) return { differing: 0, at: performance.now() };
-      }
-      if (performance.now() > deadline) break;
-      await new Promise((resolve) => setTimeout(resolve, 20));
-    }
-    let text = '';
-    if (shown) for (let i = 0; i < shown.length; i += 8192) text += String.fromCharCode(...shown.subarray(i, i + 8192));
-    return { differing, shown: shown ? btoa(text) : '' };
-  }, golden.rgba.toString('base64'), golden.width, golden.height, timeoutMs);
+  const result = await waitForPicture(page, readPng(path.join(goldenFolder, `${name}.png`)), timeoutMs);
   if (result.differing > 0) {
-    const file = path.join(outFolder, `${name}.rgba`);
-    fs.writeFileSync(file, Buffer.from(result.shown, 'base64'));
-    result.file = file;
+    result.file = path.join(outFolder, `${name}.rgba`);
+    fs.writeFileSync(result.file, Buffer.from(result.shown, 'base64'));
   }
   return result;
 }
@@ -278,7 +173,6 @@ if (measuredStart.first.at) {
 }
 
 pageServer.close();
-await browser.close();
-fs.rmSync(profile, { recursive: true, force: true });
+await close();
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);

@@ -1,0 +1,116 @@
+// Measures the page in headless Chromium: the CPU of its renderer process at
+// rest on the title screen against an empty page that runs a 10 ms timer loop,
+// in the same run; the time from navigation to the first title frame; the
+// renderer's peak memory; the download's size, as it is and with gzip.
+//
+//   node tests/web/measure.mjs PAGE_FOLDER GOLDEN_FOLDER [SECONDS]
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { launch, readPng, serve, waitForFrame } from './page_lib.mjs';
+
+const [pageFolder, goldenFolder, secondsArgument] = process.argv.slice(2);
+const seconds = Number(secondsArgument || 20);
+const ticksPerSecond = 100;
+const step0 = readPng(path.join(goldenFolder, 'step0.png'));
+
+// The renderer processes Chromium runs now, by process id.
+async function renderers(browser) {
+  const session = await browser.target().createCDPSession();
+  const { processInfo } = await session.send('SystemInfo.getProcessInfo');
+  await session.detach();
+  return processInfo.filter((p) => p.type === 'renderer').map((p) => p.id);
+}
+
+// The CPU seconds a process has used, from /proc.
+function cpuSeconds(pid) {
+  const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+  return (Number(fields[11]) + Number(fields[12])) / 100;
+}
+
+function peakKiB(pid) {
+  return Number(/VmHWM:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
+}
+
+// The CPU seconds of the renderer process that runs page, as Chromium counts them.
+async function processTime(page) {
+  const session = await page.createCDPSession();
+  await session.send('Performance.enable');
+  const { metrics } = await session.send('Performance.getMetrics');
+  await session.detach();
+  return metrics.find((m) => m.name === 'ProcessTime').value;
+}
+
+// Opens url in a page of its own; a new site gets a renderer process of its own.
+async function openAlone(browser, url) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1200, height: 800 });
+  await page.goto(url);
+  return page;
+}
+
+// The renderer process whose CPU time /proc gives as Chromium gives page's.
+async function rendererOf(browser, page) {
+  const ids = await renderers(browser);
+  const time = await processTime(page);
+  const near = ids.map((id) => ({ id, off: Math.abs(cpuSeconds(id) - time) })).sort((a, b) => a.off - b.off);
+  if (!near.length || near[0].off > 0.05) throw new Error('no renderer process has the page\'s CPU time');
+  return near[0].id;
+}
+
+const { browser, close } = await launch();
+const gameServer = await serve(path.resolve(pageFolder));
+// The empty page: nothing but a timer that comes round every 10 ms, as the
+// game's message loop waits, served from another site.
+const emptyFolder = fs.mkdtempSync(path.join(path.resolve(pageFolder), '..', 'measure-empty-'));
+fs.writeFileSync(path.join(emptyFolder, 'index.html'),
+  '<!doctype html><title>10 ms timer</title><script>(function tick() { setTimeout(tick, 10); })();</script>');
+const emptyServer = await serve(emptyFolder, [], 'localhost');
+
+const empty = await openAlone(browser, `http://localhost:${emptyServer.address().port}/`);
+const game = await openAlone(browser, `http://127.0.0.1:${gameServer.address().port}/`);
+if ((await waitForFrame(game, step0, 15000)).differing) throw new Error('the title frame did not show');
+await new Promise((resolve) => setTimeout(resolve, 2000));
+const start = { empty: await processTime(empty), game: await processTime(game), at: performance.now() };
+await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+const wall = (performance.now() - start.at) / 1000;
+const emptyCpu = (await processTime(empty) - start.empty) / wall;
+const gameCpu = (await processTime(game) - start.game) / wall;
+const peak = peakKiB(await rendererOf(browser, game));
+const emptyPeak = peakKiB(await rendererOf(browser, empty));
+const heap = await game.evaluate(() => Module.HEAPU8.length);
+await game.close();
+
+// Time to the first title frame, over five loads with the cache off, after
+// the rest so that they do not count in the renderer's peak.
+const firsts = [];
+for (let i = 0; i < 5; ++i) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1200, height: 800 });
+  await page.setCacheEnabled(false);
+  await page.goto(`http://127.0.0.1:${gameServer.address().port}/`, { waitUntil: 'domcontentloaded' });
+  const first = await waitForFrame(page, step0, 15000, 2);
+  if (first.differing) throw new Error('the title frame did not show');
+  firsts.push(first.at);
+  await page.close();
+}
+firsts.sort((a, b) => a - b);
+
+let bytes = 0, gzipped = 0, files = 0;
+for (const name of fs.readdirSync(pageFolder)) {
+  const data = fs.readFileSync(path.join(pageFolder, name));
+  bytes += data.length;
+  gzipped += zlib.gzipSync(data, { level: 9 }).length;
+  ++files;
+}
+
+console.log(`first title frame after navigation: median ${Math.round(firsts[2])} ms (${firsts.map(Math.round).join(', ')} ms), cache off`);
+console.log(`renderer CPU at rest on the title screen over ${wall.toFixed(1)} s: game ${(gameCpu * 100).toFixed(2)} % of a core, ` +
+  `empty page with a ${1000 / ticksPerSecond} ms timer loop ${(emptyCpu * 100).toFixed(2)} %, ratio ${(gameCpu / emptyCpu).toFixed(2)}`);
+console.log(`renderer peak memory (VmHWM): ${(peak / 1024).toFixed(1)} MiB, of which the program's memory ${(heap / 1048576).toFixed(0)} MiB; the empty page's renderer ${(emptyPeak / 1024).toFixed(1)} MiB`);
+console.log(`download: ${files} files, ${(bytes / 1e6).toFixed(2)} MB, ${(gzipped / 1e6).toFixed(2)} MB with gzip -9`);
+
+gameServer.close();
+emptyServer.close();
+fs.rmSync(emptyFolder, { recursive: true, force: true });
+await close();
