@@ -75,6 +75,7 @@ const strays = {
 };
 
 const pageServer = await serve(path.resolve(pageFolder));
+const flushedSteps = [];
 let measuredStart = null;
 for (const [layout, keys] of Object.entries(layouts)) {
   const { page, log } = await open(pageServer);
@@ -89,10 +90,17 @@ for (const [layout, keys] of Object.entries(layouts)) {
     }
     const stayed = await waitForFrame(page, `step${step}`, 300);
     check(stayed.differing === 0, `${layout}: ${strays[layout].map(([k, c]) => `${k} (${c})`).join(', ')} held leaves step${step}${stayed.differing ? `; ${stayed.differing} pixels differ` : ''}`);
+    const flushedBefore = await page.evaluate(() => Module.kestravonFlushed());
     const frame = await pressUntil(page, ...keys[step], `step${step + 1}`);
+    if (layout === 'us') flushedSteps.push(await page.evaluate(() => Module.kestravonFlushed()) - flushedBefore);
     check(frame.differing === 0, `${layout}: ${keys[step][0]} (${keys[step][1]}) gives step${step + 1}${frame.differing ? `; ${frame.differing} pixels differ (${frame.file})` : ''}`);
   }
   const end = await pressUntil(page, ' ', 'Space', 'end');
+  if (layout === 'us') {
+    const most = Math.max(...flushedSteps);
+    check(most > 0 && most < 1035 * 615 / 4,
+      `each step sends the canvas its changed box only: at most ${most} pixels a step, of ${1035 * 615}`);
+  }
   check(end.differing === 0, `${layout}: SPACE gives the end screen${end.differing ? `; ${end.differing} pixels differ (${end.file})` : ''}`);
   const errors = log.filter((entry) => entry.type === 'error');
   check(errors.length === 0, `${layout}: no error on the console${errors.length ? `: ${errors.map((e) => e.text).join(' | ')}` : ''}`);
@@ -120,15 +128,19 @@ if (measuredStart.first.at) {
   console.log(`measured: the first title frame ${Math.round(measuredStart.first.at)} ms after the navigation began`);
 }
 
-// A picture the page lacks: the desktop's line for it, on the console and on the page.
-{
-  const server = await serve(path.resolve(pageFolder), ['tri.bmp']);
+// A file the page lacks: the desktop's line for it, on the console and on the page.
+const missingFiles = [
+  ['tri.bmp', 'kestravon: cannot load the picture "tri.bmp" from the folder /: '],
+  ['NotoSansCJKjp-Bold.otf', 'kestravon: no installed font can draw the texts asked for in '],
+];
+for (const [name, want] of missingFiles) {
+  const server = await serve(path.resolve(pageFolder), [name]);
   const { page, log } = await open(server);
-  await page.waitForFunction(() => document.getElementById('notices').textContent.includes('tri.bmp'), { timeout: 15000 }).catch(() => {});
+  await page.waitForFunction((want) => document.getElementById('notices').textContent.includes(want),
+    { timeout: 15000 }, want).catch(() => {});
   const shown = await page.evaluate(() => document.getElementById('notices').textContent.trim());
-  const want = 'kestravon: cannot load the picture "tri.bmp" from the folder /: ';
-  check(shown.startsWith(want), `a missing picture's line on the page: "${shown}"`);
-  check(log.some((entry) => entry.text.startsWith(want)), 'the same line on the console');
+  check(shown.startsWith(want), `without ${name}, the line on the page: "${shown}"`);
+  check(log.some((entry) => entry.text.startsWith(want)), `without ${name}, the same line on the console`);
   await page.close();
   server.close();
 }

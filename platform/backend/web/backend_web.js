@@ -17,6 +17,7 @@ mergeInto(LibraryManager.library, {
     context: null,
     image: null,
     timeouts: 0,     // waits ended by their deadline: the message loop's timer ticks
+    flushed: 0,      // pixels put on the canvas
 
     virtualKey: function(event) {
       if (event.code === 'Space' || event.key === ' ') return 0x20;
@@ -95,7 +96,9 @@ mergeInto(LibraryManager.library, {
     kestravon.context = canvas.getContext('2d', {alpha: false});
     kestravon.fit();
     kestravon.listeners(true);
+    // For the page's tests and measurements.
     Module['kestravonTimeouts'] = function() { return kestravon.timeouts; };
+    Module['kestravonFlushed'] = function() { return kestravon.flushed; };
   },
 
   kestravon_show__deps: ['$kestravon'],
@@ -128,6 +131,7 @@ mergeInto(LibraryManager.library, {
       }
     }
     kestravon.context.putImageData(image, left, top);
+    kestravon.flushed += width * height;
   },
 
   kestravon_take_event__deps: ['$kestravon'],
