@@ -12,8 +12,13 @@
 # the decorations SDL draws), scale-2 (weston's output at scale 2: each frame
 # the golden one in blocks of 2; ended by SIGTERM), setting-1 (KESTRAVON_SCALE=1
 # on that output: blocks of 1), ru and fr (the code typed by keycode on those
-# layouts, at the us keys for Russian). Every case ends with exit code 0 and
-# nothing on standard error. Screenshots go to OUTPUT_DIR as PNG.
+# layouts, at the us keys for Russian), default (no video driver chosen, an X
+# display named too: the game is a Wayland program, sharp at scale 2), xwayland
+# (the game through weston's XWayland as SDL_VIDEODRIVER=x11 asks: the code
+# typed, the frames as the golden ones below their top rows). These end with exit code 0 and
+# nothing on standard error. compositor-gone (weston ends under the game: exit
+# code 74 and one line) and no-compositor (WAYLAND_DISPLAY names none and no X
+# display is named: 69 and one line). Screenshots go to OUTPUT_DIR as PNG.
 set -euo pipefail
 
 case_name=$1 kestravon=$2 frame_check=$3 xtest_keys=$4 assets=$5 golden=$6 out=$7
@@ -66,10 +71,29 @@ weston_window() {
     [ -n "$WESTON_WINDOW" ]
 }
 
-# launch [ENV=VALUE...]: the game on weston, where no X display is named.
+# launch [ENV=VALUE...]: the game on weston as a Wayland program, where no X
+# display is named.
 launch() {
     (cd "$assets" && exec env -u DISPLAY --default-signal=INT WAYLAND_DISPLAY=kestravon SDL_VIDEODRIVER=wayland \
         "$@" "$(realpath "$kestravon")" 2> "$errors") &
+    GAME_PID=$!
+}
+
+# launch_in_session: the game as a player on a Wayland desktop starts it, with
+# an X display named too and no video driver chosen.
+launch_in_session() {
+    (cd "$assets" && exec env -u SDL_VIDEODRIVER --default-signal=INT WAYLAND_DISPLAY=kestravon \
+        "$(realpath "$kestravon")" 2> "$errors") &
+    GAME_PID=$!
+}
+
+# launch_on_xwayland: the game as an X program on weston's XWayland.
+launch_on_xwayland() {
+    local display
+    wait_for 10 grep -q "xserver listening on display" "$XDG_RUNTIME_DIR/weston.log" || fail "weston started no XWayland"
+    display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$XDG_RUNTIME_DIR/weston.log")
+    (cd "$assets" && exec env -u WAYLAND_DISPLAY --default-signal=INT DISPLAY="$display" SDL_VIDEODRIVER=x11 \
+        "$(realpath "$kestravon")" 2> "$errors") &
     GAME_PID=$!
 }
 
@@ -79,6 +103,10 @@ references() {
     for name in step0 step1 step2 step3 step4 step5 step6 end; do
         convert "$golden/$name.png" -depth 8 "$out/golden-$name.ppm"
     done
+    # A part of the title that every client area shows, also one that a frame
+    # takes from, away from the top left corner, where weston may draw its
+    # pointer over an X window: the window is found by it.
+    convert "$golden/step0.png" -crop 600x300+400+250 +repage -depth 8 "$out/golden-part.ppm"
 }
 
 # The screenshots expect_frame takes: weston's output cut to the client area,
@@ -89,28 +117,31 @@ grab() {
 
 placed() {
     local place
-    grab "$out/output.ppm" && place=$("$frame_check" -q find "$1" "$out/golden-step0.ppm" "$out/output.ppm") || return 1
+    grab "$out/output.ppm" && place=$("$frame_check" -q find "$1" "$out/golden-part.ppm" "$out/output.ppm") || return 1
     read -r CLIENT_X CLIENT_Y <<< "$place"
+    CLIENT_X=$((CLIENT_X - 400 * $1)) CLIENT_Y=$((CLIENT_Y - 250 * $1))
 }
 
-# window_placed K: waits for the title's first frame in blocks of K somewhere
-# on the output; the screenshots are cut to the window's 1035x615 in blocks of K.
+# window_placed K [WIDTH HEIGHT]: waits for the title's first frame in blocks
+# of K somewhere on the output; the screenshots are cut to the client area,
+# 1035x615 unless given, in blocks of K.
 window_placed() {
     wait_for 20 placed "$1" || { game_gone && fail "the game ended at once"; fail "the title never showed"; }
-    CLIENT_SIZE="$((1035 * $1))x$((615 * $1))"
+    CLIENT_SIZE="$((${2:-1035} * $1))x$((${3:-615} * $1))"
     rm -f "$out/output.ppm"
 }
 
-# plays K: every title step and the end screen, each the golden frame in blocks
-# of K, each letter held until the frame shows it.
+# plays K [REFERENCES]: every title step and the end screen, each the golden
+# frame (or its part named REFERENCES-NAME.ppm) in blocks of K, each letter
+# held until the frame shows it.
 plays() {
-    local key step=0
-    expect_frame 5 step0 scaled "$1" "$out/golden-step0.ppm"
+    local key step=0 references=${2:-$out/golden}
+    expect_frame 5 step0 scaled "$1" "$references-step0.ppm"
     for key in t o m b l o; do
         step=$((step + 1))
-        key_until "$key" 5 "step$step" scaled "$1" "$out/golden-step$step.ppm"
+        key_until "$key" 5 "step$step" scaled "$1" "$references-step$step.ppm"
     done
-    key_until space 5 end scaled "$1" "$out/golden-end.ppm"
+    key_until space 5 end scaled "$1" "$references-end.ppm"
 }
 
 # The close box of the decorations, at the right of their title bar above the
@@ -175,6 +206,53 @@ setting-1)
 # labels them; Russian has them at the us keys.
 ru) typed_on ru 28 32 58 56 46 32 ;;
 fr) typed_on fr 28 32 47 56 46 32 ;;
+default)
+    # DISPLAY names the X display weston runs in, which shows nothing of weston's desktop.
+    compositor --scale=2
+    launch_in_session
+    window_placed 2
+    expect_frame 5 step0 scaled 2 "$out/golden-step0.ppm"
+    kill -TERM "$GAME_PID"
+    ends_with_0 SIGTERM
+    ;;
+xwayland)
+    # weston's frame around an X window takes its borders off the client area,
+    # and its pointer may lie over its top left corner: the frames compared
+    # from the 150th row on, 1000x410 of them.
+    compositor --xwayland
+    launch_on_xwayland
+    window_placed 1
+    CLIENT_Y=$((CLIENT_Y + 150)) CLIENT_SIZE=1000x410
+    for name in step0 step1 step2 step3 step4 step5 step6 end; do
+        convert "$out/golden-$name.ppm" -crop 1000x410+0+150 +repage "$out/part-$name.ppm"
+    done
+    plays 1 "$out/part"
+    kill -TERM "$GAME_PID"
+    ends_with_0 SIGTERM
+    ;;
+compositor-gone)
+    compositor
+    launch
+    window_placed 1
+    kill "$WESTON_PID"
+    wait "$WESTON_PID" 2> /dev/null || true
+    WESTON_PID=""
+    game_end 5 || fail "still running 5 s after weston ended"
+    [ "$GAME_STATUS" -eq 74 ] || fail "exit code $GAME_STATUS after weston ended"
+    [ "$(cat "$errors")" = 'kestravon: lost the connection to the Wayland compositor at WAYLAND_DISPLAY="kestravon"' ] ||
+        fail "the game said: $(cat "$errors")"
+    ;;
+no-compositor)
+    xvfb_start
+    mkdir -m 700 "$XVFB_LIB_TEMP/runtime"
+    (cd "$assets" && exec env -u DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$XVFB_LIB_TEMP/runtime" \
+        WAYLAND_DISPLAY=nowhere "$(realpath "$kestravon")" 2> "$errors") &
+    GAME_PID=$!
+    game_end 10 || fail "still running 10 s after it started"
+    [ "$GAME_STATUS" -eq 69 ] || fail "exit code $GAME_STATUS"
+    [ "$(cat "$errors")" = 'kestravon: no display to show the window on: no Wayland compositor answers at WAYLAND_DISPLAY="nowhere" and DISPLAY is not set' ] ||
+        fail "the game said: $(cat "$errors")"
+    ;;
 *)
     fail "unknown case $case_name"
     ;;

@@ -9,9 +9,9 @@
 // window with neither ends the process at once through exits.h, before it is
 // shown. A surface that is not XRGB8888, or a deep-colour window (10 bits a
 // channel, presented through x11_deep.cpp's X image), is converted at each
-// flush from a staging buffer. A flush sends only the part it is given; a covered part the X server
-// kept no copy of is sent again from the surface when it is uncovered,
-// rectangle by rectangle as X reports them.
+// flush from a staging buffer. A flush sends only the part it is given; a
+// covered part the X server kept no copy of is sent again from the surface
+// when it is uncovered, rectangle by rectangle as X reports them.
 //
 // At a whole scale k (scale.h) the client area keeps the game's pixels and the
 // flush writes each as a k by k block of device pixels, nearest. Every size and
@@ -24,14 +24,16 @@
 //
 // Limits: the client area is never larger than the desktop, the outer size at
 // most the desktop's plus the frame; the window manager's borders, known once
-// the window is mapped, shrink the client area once. Only X11 is tried unless
-// SDL_VIDEODRIVER names another video driver; no X display, one that cannot show
-// the pictures faithfully (8-bit colour or a palette), or a lost connection end
-// the process through exits.h. Key state comes from the X server
-// (x11_keyboard.cpp) whatever window has the focus, on other video drivers from
-// SDL's key state and keymap, which follow the focus (sdl_keyboard.cpp). The
-// title, in code page 932, goes to SDL in UTF-8 and on X11 is the icon name and
-// class too (x11_window.cpp), which task bars show and the menu entry names
+// the window is mapped, shrink the client area once. Unless SDL_VIDEODRIVER
+// names a video driver, only Wayland (where WAYLAND_DISPLAY says the desktop is
+// one; wayland.h) and then X11 are tried, never SDL's drivers that show
+// nothing; no display, an X display that cannot show the pictures faithfully
+// (8-bit colour or a palette), or a lost connection end the process through
+// exits.h. Key state comes from the X server (x11_keyboard.cpp) whatever
+// window has the focus, on other video drivers from SDL's key state and
+// keymap, which follow the focus (sdl_keyboard.cpp). The title, in code page
+// 932, goes to SDL in UTF-8 and on X11 is the icon name and class too
+// (x11_window.cpp), which task bars show and the menu entry names
 // (StartupWMClass).
 #include "backend.h"
 #include "cp932.h"
@@ -40,6 +42,7 @@
 #include "notice.h"
 #include "scale.h"
 #include "sdl_keyboard.h"
+#include "wayland.h"
 #include "x11.h"
 
 #include <SDL.h>
@@ -103,8 +106,9 @@ std::string NoDisplayReason() {
                SDL_GetError() + ")";
     }
     const char* name = std::getenv("DISPLAY");
-    if (!name || !*name) return "DISPLAY is not set";
-    return "no X display answers at " + x11::DisplayName();
+    const std::string noX = !name || !*name ? "DISPLAY is not set" : "no X display answers at " + x11::DisplayName();
+    if (!wayland::Session()) return noX;
+    return "no Wayland compositor answers at " + wayland::DisplayName() + " and " + noX;
 }
 
 // Device pixels to a unit of SDL's window sizes: 1 on X11, a Wayland output's
@@ -309,6 +313,9 @@ void Stop() {
 bool Translate(const SDL_Event& e, Event& event) {
     switch (e.type) {
         case SDL_QUIT:
+            if (wayland::ConnectionLost(s.window)) {
+                exits::EndDisplayLost("the Wayland compositor at " + wayland::DisplayName());
+            }
             event = Event{Event::Kind::Close};
             return true;
         case SDL_SYSWMEVENT:
@@ -376,8 +383,9 @@ bool Translate(const SDL_Event& e, Event& event) {
 bool Open(const char* title, int x, int y, int width, int height) {
     if (s.window || width <= 0 || height <= 0) return false;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // Taken when SDL_VIDEODRIVER is not set.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // Taken when SDL_VIDEODRIVER is not set: on a Wayland desktop its own
+    // compositor first, then its X server; elsewhere X11 alone.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland::Session() ? "wayland,x11" : "x11");
     x11::Start();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         const std::string reason = NoDisplayReason();
