@@ -2,7 +2,10 @@
 // screens with: an SDL window of the game's size with its window surface,
 // shown as the game shows its own; every 10 ms, to an absolute deadline, the
 // events are waited for and taken, and the keymap is read once from the X
-// server, as a game that polls the keyboard does. Nothing is drawn.
+// server, as a game that polls the keyboard does. Nothing is drawn. With
+// SDL_VIDEODRIVER=wayland the window, which has no surface there, is mapped by
+// one frame through a renderer, as the game's is, and the key state read is
+// SDL's.
 //
 //   bare_tick [wait]
 //
@@ -32,10 +35,15 @@ int main(int argc, char** argv) {
     SDL_Window* window = SDL_CreateWindow("bare tick", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 2;
-    Display* display = info.info.x11.display;
+    if (!window || !SDL_GetWindowWMInfo(window, &info)) return 2;
+    Display* display = info.subsystem == SDL_SYSWM_X11 ? info.info.x11.display : nullptr;
     SDL_ShowWindow(window);
-    if (!SDL_GetWindowSurface(window)) return 2;
+    if (!SDL_GetWindowSurface(window)) {
+        SDL_Renderer* renderer = display ? nullptr : SDL_CreateRenderer(window, -1, 0);
+        if (!renderer) return 2;
+        SDL_RenderClear(renderer);
+        SDL_RenderPresent(renderer);
+    }
 
     std::uint64_t deadline = SDL_GetTicks64() + kTickMs;
     for (;;) {
@@ -51,9 +59,12 @@ int main(int argc, char** argv) {
         deadline += kTickMs;
         const std::uint64_t now = SDL_GetTicks64();
         if (deadline <= now) deadline = now + kTickMs;
-        if (readKeymap) {
+        if (readKeymap && display) {
             char keys[32];
             XQueryKeymap(display, keys);
+        } else if (readKeymap) {
+            SDL_PumpEvents();
+            SDL_GetKeyboardState(nullptr);
         }
     }
 }

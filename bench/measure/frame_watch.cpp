@@ -2,7 +2,11 @@
 // update that reaches the X server for the window titled KESTRAVON, whatever
 // request the game sent it with, as the DAMAGE extension reports it.
 //
-//   frame_watch LOG [SCALE]
+//   frame_watch LOG [SCALE [WINDOW [LEFT TOP]]]
+//
+// With WINDOW (an X window id) it watches that window instead, one that shows
+// the game's frames with their corner at LEFT, TOP (0, 0 unless given): a
+// nested compositor's output.
 //
 // Appends to LOG:
 //   ready                     once it watches, before the game starts
@@ -64,8 +68,11 @@ unsigned long PixelAt(Display* display, Window window, int x, int y) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 3) return 2;
-    const int scale = argc == 3 ? std::atoi(argv[2]) : 1;
+    if (argc < 2 || argc == 5 || argc > 6) return 2;
+    const int scale = argc >= 3 ? std::atoi(argv[2]) : 1;
+    const Window output = argc >= 4 ? std::strtoul(argv[3], nullptr, 0) : None;
+    const int left = argc == 6 ? std::atoi(argv[4]) : 0;
+    const int top = argc == 6 ? std::atoi(argv[5]) : 0;
     if (scale < 1) return 2;
     std::FILE* log = std::fopen(argv[1], "a");
     Display* display = XOpenDisplay(nullptr);
@@ -75,12 +82,17 @@ int main(int argc, char** argv) {
     struct sigaction stop {};
     stop.sa_handler = [](int) { g_stop = 1; };
     sigaction(SIGTERM, &stop, nullptr);
-    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    std::set<Window> games;
+    if (output != None) {
+        XDamageCreate(display, output, XDamageReportRawRectangles);
+        games.insert(output);
+    } else {
+        XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    }
     XSync(display, False);
     std::fprintf(log, "ready\n");
     std::fflush(log);
 
-    std::set<Window> games;
     bool sawTitle = false, sawEnd = false;
     long updates = 0;
     long long first = 0, last = 0;
@@ -107,13 +119,13 @@ int main(int argc, char** argv) {
         if (updates++ == 0) first = ns;
         last = ns;
         if (sawEnd) continue;
-        const unsigned long bar = PixelAt(display, damage.drawable, 63 * scale, 380 * scale);
-        const unsigned long box = PixelAt(display, damage.drawable, 100 * scale, 300 * scale);
+        const unsigned long bar = PixelAt(display, damage.drawable, left + 63 * scale, top + 380 * scale);
+        const unsigned long box = PixelAt(display, damage.drawable, left + 100 * scale, top + 300 * scale);
         if (!sawTitle && bar == kOrange && box == kWhite) {
             sawTitle = true;
             std::fprintf(log, "title %lld\n", ns);
         } else if (sawTitle && bar == kBlack && box == kBlack &&
-                   PixelAt(display, damage.drawable, 500 * scale, 300 * scale) == kBlack) {
+                   PixelAt(display, damage.drawable, left + 500 * scale, top + 300 * scale) == kBlack) {
             sawEnd = true;
             std::fprintf(log, "end %lld\n", ns);
         }
