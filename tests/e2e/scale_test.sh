@@ -76,8 +76,7 @@ on_monitor() {
 # launch [ENV=VALUE...]: the game, its standard error in OUTPUT_DIR/stderr.txt.
 launch() {
     : > "$errors"
-    (cd "$assets" && exec env --default-signal=INT "$@" "$(realpath "$kestravon")" 2> "$errors") &
-    GAME_PID=$!
+    game_start "$kestravon" "$assets" "$@" 2> "$errors"
     game_window || fail "no window titled KESTRAVON appeared"
 }
 
