@@ -46,6 +46,13 @@ fail() {
 
 command -v weston > /dev/null || { echo "weston is not installed" >&2; exit 77; }
 
+# SDL's Wayland driver and the libraries it loads and unloads again at its end
+# (EGL's, libdecor's plugin) keep memory to the end that LeakSanitizer reports
+# but, once they are unloaded, can name only as an unknown module: in a
+# sanitizer build these cases check memory errors alone, and the X11 cases and
+# the run under valgrind the layer's leaks.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+
 # compositor [WESTON_OPTION...]: weston's desktop on a 1400x900 output (in its
 # own units, twice that in pixels at --scale=2), in an X window at the top left
 # of a larger virtual display, on the keyboard layout LAYOUT when set, which
