@@ -2,7 +2,8 @@
 // at every title step and on the end screen equal tests/golden/*.png, with the
 // code typed as key events of a US, a French and a Russian layout; the timer's
 // rate in the page; a missing picture's line; 2 by 2 blocks at a device pixel
-// ratio of 2; the run's end when the page goes away.
+// ratio of 2 and the scale at other viewports and ratios; the run's end when
+// the page goes away.
 //
 //   node tests/web/web_test.mjs PAGE_FOLDER GOLDEN_FOLDER OUT_FOLDER
 import fs from 'node:fs';
@@ -181,6 +182,38 @@ for (const [name, want] of missingFiles) {
   }
   check(first.differing === 0 && box.width === 1035 && box.height === 615 && wrong === 0,
     `at device pixel ratio 2 the canvas is 1035 by 615 CSS pixels (${box.width} by ${box.height}) and each pixel a 2 by 2 block (${wrong} screen pixels differ)`);
+  await page.close();
+}
+
+// The scale at each viewport and device pixel ratio: the ratio rounded, halves
+// up, made smaller while the canvas would not fit in the viewport; and again
+// when the viewport is resized.
+{
+  const { page } = await open(pageServer);
+  const cssWidth = () => page.evaluate(() => document.getElementById('screen').getBoundingClientRect().width);
+  const cases = [
+    // CSS pixels of the viewport, device pixels per CSS pixel, the canvas's CSS width
+    [1200, 800, 1, 1035],
+    [1600, 1000, 1.5, 1380],
+    [1200, 800, 1.5, 690],
+    [1200, 800, 1.25, 828],
+    [1200, 800, 2, 1035],
+    [600, 400, 1, 1035],
+    [1000, 600, 3, 690],
+    [1200, 800, 3, 1035],
+  ];
+  for (const [width, height, ratio, want] of cases) {
+    await page.setViewport({ width, height, deviceScaleFactor: ratio });
+    await page.reload();
+    await waitForFrame(page, 'step0', 15000);
+    const shown = await cssWidth();
+    check(Math.abs(shown - want) < 0.01, `viewport ${width} by ${height} at ratio ${ratio}: the canvas ${shown} CSS pixels wide (${want})`);
+  }
+  await page.setViewport({ width: 900, height: 600, deviceScaleFactor: 3 });
+  await page.waitForFunction(() => Math.abs(document.getElementById('screen').getBoundingClientRect().width - 690) < 0.01,
+    { timeout: 2000 }).catch(() => {});
+  const resized = await cssWidth();
+  check(Math.abs(resized - 690) < 0.01, `resized to 900 by 600 at ratio 3: the canvas ${resized} CSS pixels wide (690)`);
   await page.close();
 }
 

@@ -74,6 +74,16 @@ mergeInto(LibraryManager.library, {
 
     onPageHide: function() { kestravon.post(0, 0, false); },
 
+    // A new device pixel ratio without a resize, as on a move to another
+    // screen, fits the canvas again.
+    watchRatio: function() {
+      const query = window.matchMedia('(resolution: ' + window.devicePixelRatio + 'dppx)');
+      query.addEventListener('change', function() {
+        kestravon.fit();
+        kestravon.watchRatio();
+      }, {once: true});
+    },
+
     listeners: function(add) {
       const method = add ? 'addEventListener' : 'removeEventListener';
       window[method]('keydown', kestravon.onKeyDown);
@@ -95,6 +105,7 @@ mergeInto(LibraryManager.library, {
     kestravon.held = new Map();
     kestravon.context = canvas.getContext('2d', {alpha: false});
     kestravon.fit();
+    kestravon.watchRatio();
     kestravon.listeners(true);
     // For the page's tests and measurements.
     Module['kestravonTimeouts'] = function() { return kestravon.timeouts; };
