@@ -12,7 +12,9 @@
 # the decorations SDL draws), scale-2 (weston's output at scale 2: each frame
 # the golden one in blocks of 2; ended by SIGTERM), setting-1 (KESTRAVON_SCALE=1
 # on that output: blocks of 1), ru and fr (the code typed by keycode on those
-# layouts, at the us keys for Russian), default (no video driver chosen, an X
+# layouts, at the us keys for Russian), group-switched (French made active
+# while the title shows), fullscreen (the window given the whole output: the
+# class background beyond the frames), default (no video driver chosen, an X
 # display named too: the game is a Wayland program, sharp at scale 2), xwayland
 # (the game through weston's XWayland as SDL_VIDEODRIVER=x11 asks: the code
 # typed, the frames as the golden ones below their top rows). These end with exit code 0 and
@@ -164,7 +166,8 @@ ends_with_0() {
 }
 
 # typed_on LAYOUT KEYCODE...: the code's six letters typed by keycode on that
-# layout, then SPACE for the end screen.
+# layout, then SPACE for the end screen; with GROUP set, that group of the
+# layout is made active once the title shows.
 typed_on() {
     local step=0 code
     LAYOUT=$1 compositor
@@ -172,6 +175,7 @@ typed_on() {
     launch
     window_placed 1
     expect_frame 5 step0 title 0
+    [ -z "${GROUP:-}" ] || "$xtest_keys" group "$GROUP" || fail "group $GROUP did not become active"
     for code in "$@"; do
         step=$((step + 1))
         "$xtest_keys" type "$code" || fail "could not type keycode $code"
@@ -213,6 +217,17 @@ setting-1)
 # labels them; Russian has them at the us keys.
 ru) typed_on ru 28 32 58 56 46 32 ;;
 fr) typed_on fr 28 32 47 56 46 32 ;;
+# French made active while the title shows: M is typed where it labels it.
+group-switched) GROUP=1 typed_on us,fr 28 32 47 56 46 32 ;;
+fullscreen)
+    # weston's kiosk shell gives the window the whole 1400x900 output.
+    compositor --shell=kiosk-shell.so
+    launch
+    window_placed 1 1400 900
+    expect_frame 5 fullscreen enlarged
+    kill -TERM "$GAME_PID"
+    ends_with_0 SIGTERM
+    ;;
 default)
     # DISPLAY names the X display weston runs in, which shows nothing of weston's desktop.
     compositor --scale=2
