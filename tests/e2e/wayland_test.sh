@@ -5,7 +5,7 @@
 # keys typed into weston's X window, screenshots of weston's output with the
 # game's client area found in them.
 #
-#   wayland_test.sh CASE KESTRAVON FRAME_CHECK XTEST_KEYS ASSETS_DIR GOLDEN_DIR OUTPUT_DIR
+#   wayland_test.sh CASE KESTRAVON FRAME_CHECK XTEST_KEYS ASSETS_DIR GOLDEN_DIR OUTPUT_DIR NO_RENDERER
 #
 # Cases: scale-1 (every title step and the end screen pixel for pixel as the
 # golden frames, the code typed by key events, closed with the close box of
@@ -19,11 +19,13 @@
 # (the game through weston's XWayland as SDL_VIDEODRIVER=x11 asks: the code
 # typed, the frames as the golden ones below their top rows). These end with exit code 0 and
 # nothing on standard error. compositor-gone (weston ends under the game: exit
-# code 74 and one line) and no-compositor (WAYLAND_DISPLAY names none and no X
-# display is named: 69 and one line). Screenshots go to OUTPUT_DIR as PNG.
+# code 74 and one line), no-compositor (WAYLAND_DISPLAY names none and no X
+# display is named: 69 and one line) and no-renderer (SDL makes the window no
+# renderer, through the shim NO_RENDERER: 69 and one line at once, no window
+# shown). Screenshots go to OUTPUT_DIR as PNG.
 set -euo pipefail
 
-case_name=$1 kestravon=$2 frame_check=$3 xtest_keys=$4 assets=$5 golden=$6 out=$7
+case_name=$1 kestravon=$2 frame_check=$3 xtest_keys=$4 assets=$5 golden=$6 out=$7 no_renderer=$8
 . "$(dirname "$0")/../../scripts/lib/xvfb_lib.sh"
 . "$(dirname "$0")/e2e_lib.sh"
 WESTON_PID=""
@@ -274,6 +276,16 @@ no-compositor)
     [ "$GAME_STATUS" -eq 69 ] || fail "exit code $GAME_STATUS"
     [ "$(cat "$errors")" = 'kestravon: no display to show the window on: no Wayland compositor answers at WAYLAND_DISPLAY="nowhere" and DISPLAY is not set' ] ||
         fail "the game said: $(cat "$errors")"
+    ;;
+no-renderer)
+    compositor
+    launch LD_PRELOAD="$(realpath "$no_renderer")"
+    game_end 10 || fail "still running 10 s after it started"
+    [ "$GAME_STATUS" -eq 69 ] || fail "exit code $GAME_STATUS"
+    [ "$(cat "$errors")" = "kestravon: no display to show the window on: SDL's wayland video driver gives the window neither a surface nor a renderer (no renderer in this test)" ] ||
+        fail "the game said: $(cat "$errors")"
+    grab "$out/output.ppm"
+    ! "$frame_check" -q find 1 "$out/golden-part.ppm" "$out/output.ppm" > /dev/null || fail "a title frame was shown"
     ;;
 *)
     fail "unknown case $case_name"
