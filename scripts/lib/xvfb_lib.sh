@@ -33,8 +33,9 @@ display_answers() {
 # xvfb_start [WIDTHxHEIGHT [DEPTH [XVFB_ARG...]]]: a virtual display on a free
 # display number, which Xvfb picks itself and writes to a file once it accepts
 # clients, 24 bits deep unless told, Xvfb given the further arguments; exports
-# DISPLAY. Makes XVFB_LIB_TEMP, a folder for files of
-# the run. Without -noreset the server resets each time its last client leaves,
+# DISPLAY, and unsets WAYLAND_DISPLAY, since on a Wayland desktop the game
+# would open its window there instead. Makes XVFB_LIB_TEMP, a folder for files
+# of the run. Without -noreset the server resets each time its last client leaves,
 # and drops every connection still being set up as it does: the game starting
 # while a poll such as game_window's xdotool disconnects would find no display.
 # The kept state also lets a layout set before the game starts stay.
@@ -50,6 +51,7 @@ xvfb_start() {
         return 1
     fi
     export DISPLAY=":$(head -n 1 "$number_file")"
+    unset WAYLAND_DISPLAY
 }
 
 # wm_start [jwm|openbox]: a window manager on the display, jwm unless told;
