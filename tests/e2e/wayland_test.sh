@@ -22,7 +22,8 @@
 # code 74 and one line), no-compositor (WAYLAND_DISPLAY names none and no X
 # display is named: 69 and one line) and no-renderer (SDL makes the window no
 # renderer, through the shim NO_RENDERER: 69 and one line at once, no window
-# shown). Screenshots go to OUTPUT_DIR as PNG.
+# shown), no-renderer-by-default (the same where no video driver is chosen:
+# the game on XWayland instead, with nothing on standard error). Screenshots go to OUTPUT_DIR as PNG.
 set -euo pipefail
 
 case_name=$1 kestravon=$2 frame_check=$3 xtest_keys=$4 assets=$5 golden=$6 out=$7 no_renderer=$8
@@ -90,19 +91,24 @@ launch() {
     GAME_PID=$!
 }
 
-# launch_in_session: the game as a player on a Wayland desktop starts it, with
-# an X display named too and no video driver chosen.
+# launch_in_session [ENV=VALUE...]: the game as a player on a Wayland desktop
+# starts it, with an X display named too and no video driver chosen.
 launch_in_session() {
     (cd "$assets" && exec env -u SDL_VIDEODRIVER --default-signal=INT WAYLAND_DISPLAY=kestravon \
-        "$(realpath "$kestravon")" 2> "$errors") &
+        "$@" "$(realpath "$kestravon")" 2> "$errors") &
     GAME_PID=$!
+}
+
+# The X display of weston's XWayland.
+xwayland_display() {
+    wait_for 10 grep -q "xserver listening on display" "$XDG_RUNTIME_DIR/weston.log" || fail "weston started no XWayland"
+    sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$XDG_RUNTIME_DIR/weston.log"
 }
 
 # launch_on_xwayland: the game as an X program on weston's XWayland.
 launch_on_xwayland() {
     local display
-    wait_for 10 grep -q "xserver listening on display" "$XDG_RUNTIME_DIR/weston.log" || fail "weston started no XWayland"
-    display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$XDG_RUNTIME_DIR/weston.log")
+    display=$(xwayland_display)
     (cd "$assets" && exec env -u WAYLAND_DISPLAY --default-signal=INT DISPLAY="$display" SDL_VIDEODRIVER=x11 \
         "$(realpath "$kestravon")" 2> "$errors") &
     GAME_PID=$!
@@ -276,6 +282,18 @@ no-compositor)
     [ "$GAME_STATUS" -eq 69 ] || fail "exit code $GAME_STATUS"
     [ "$(cat "$errors")" = 'kestravon: no display to show the window on: no Wayland compositor answers at WAYLAND_DISPLAY="nowhere" and DISPLAY is not set' ] ||
         fail "the game said: $(cat "$errors")"
+    ;;
+no-renderer-by-default)
+    # On XWayland, which weston frames: the frames compared from the 150th row
+    # on, as in the xwayland case.
+    compositor --xwayland
+    launch_in_session DISPLAY="$(xwayland_display)" LD_PRELOAD="$(realpath "$no_renderer")"
+    window_placed 1
+    CLIENT_Y=$((CLIENT_Y + 150)) CLIENT_SIZE=1000x410
+    convert "$out/golden-step0.ppm" -crop 1000x410+0+150 +repage "$out/part-step0.ppm"
+    expect_frame 5 step0 scaled 1 "$out/part-step0.ppm"
+    kill -TERM "$GAME_PID"
+    ends_with_0 SIGTERM
     ;;
 no-renderer)
     compositor

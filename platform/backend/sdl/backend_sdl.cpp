@@ -5,8 +5,9 @@
 // off (on X11, pixels through shared memory instead of software OpenGL). A
 // video driver with no surface of its own for a window then (Wayland) takes a
 // renderer instead: the client area's device pixels go to the screen as a
-// streaming texture of the window's device size, each flush a whole frame; a
-// window with neither ends the process at once through exits.h, before it is
+// streaming texture of the window's device size, each flush a whole frame.
+// Where Wayland was taken by default, a window with neither is made on X11
+// instead; else it ends the process at once through exits.h, before it is
 // shown. A surface that is not XRGB8888, or a deep-colour window (10 bits a
 // channel, presented through x11_deep.cpp's X image), is converted at each
 // flush from a staging buffer. A flush sends only the part it is given; a
@@ -50,6 +51,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -99,16 +101,20 @@ const keys::Key* KeyOf(SDL_Keycode code) {
     return nullptr;
 }
 
+// Why SDL's X11 video driver could not start.
+std::string NoXDisplayReason() {
+    const char* name = std::getenv("DISPLAY");
+    return !name || !*name ? "DISPLAY is not set" : "no X display answers at " + x11::DisplayName();
+}
+
 // Why SDL's video could not start: what was tried and what answered.
 std::string NoDisplayReason() {
     if (const char* driver = std::getenv("SDL_VIDEODRIVER")) {
         return "the video driver SDL_VIDEODRIVER=\"" + std::string(driver) + "\" did not start (" +
                SDL_GetError() + ")";
     }
-    const char* name = std::getenv("DISPLAY");
-    const std::string noX = !name || !*name ? "DISPLAY is not set" : "no X display answers at " + x11::DisplayName();
-    if (!wayland::Session()) return noX;
-    return "no Wayland compositor answers at " + wayland::DisplayName() + " and " + noX;
+    if (!wayland::Session()) return NoXDisplayReason();
+    return "no Wayland compositor answers at " + wayland::DisplayName() + " and " + NoXDisplayReason();
 }
 
 // Device pixels to a unit of SDL's window sizes: 1 on X11, a Wayland output's
@@ -378,6 +384,36 @@ bool Translate(const SDL_Event& e, Event& event) {
     }
 }
 
+bool OnWayland() { return std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0; }
+
+// The window, hidden, and on Wayland, where it has no surface of its own, its
+// renderer; null when SDL makes no window. Where Wayland was taken by default
+// and gives neither, the desktop's X server is tried instead, as when no
+// compositor answers; where it was asked for, the process ends at once.
+SDL_Window* MakeWindow(const std::string& name, int x, int y, int width, int height) {
+    constexpr Uint32 kFlags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    s.window = SDL_CreateWindow(name.c_str(), x, y, width, height, kFlags);
+    if (!OnWayland() || (s.window && (SDL_GetWindowSurface(s.window) || StartRenderer()))) return s.window;
+    const std::string why = std::string("SDL's wayland video driver gives the window neither a surface nor a "
+                                        "renderer (") + SDL_GetError() + ")";
+    if (!std::getenv("SDL_VIDEODRIVER")) {
+        if (s.window) SDL_DestroyWindow(s.window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            s.window = SDL_CreateWindow(name.c_str(), x, y, width, height, kFlags);
+            return s.window;
+        }
+        s.window = nullptr;
+        const std::string reason = why + ", and " + NoXDisplayReason();
+        Stop();
+        exits::EndWithoutDisplay(reason);
+    }
+    if (!s.window) return nullptr;
+    Stop();
+    exits::EndWithoutDisplay(why);
+}
+
 }  // namespace
 
 bool Open(const char* title, int x, int y, int width, int height) {
@@ -393,9 +429,7 @@ bool Open(const char* title, int x, int y, int width, int height) {
         exits::EndWithoutDisplay(reason);
     }
     const std::string name = Utf8FromCp932(title);
-    s.window = SDL_CreateWindow(name.c_str(), x, y, width, height,
-                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!s.window) {
+    if (!MakeWindow(name, x, y, width, height)) {
         Stop();
         return false;
     }
@@ -417,7 +451,7 @@ bool Open(const char* title, int x, int y, int width, int height) {
             exits::EndWithoutDisplay(reason);
         }
     }
-    if (!s.deep && !SDL_GetWindowSurface(s.window) && !StartRenderer()) {
+    if (!s.deep && !s.renderer && !SDL_GetWindowSurface(s.window) && !StartRenderer()) {
         const std::string reason = std::string("SDL's ") + SDL_GetCurrentVideoDriver() +
                                    " video driver gives the window neither a surface nor a renderer (" +
                                    SDL_GetError() + ")";
