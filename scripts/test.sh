@@ -63,4 +63,4 @@ node tests/web/web_test.mjs build/web/page tests/golden build/web/test-out
 echo "web: $((SECONDS - started)) s"
 
 echo "== fuzz"
-bash scripts/fuzz.sh 20
+bash scripts/fuzz.sh 30
