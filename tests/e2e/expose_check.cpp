@@ -1,13 +1,16 @@
 // Uncovers parts of a window again and again and checks what it shows and draws meanwhile.
 //
-//   expose_check WINDOW_ID TIMES PATCH...   (WINDOW_ID decimal, as xdotool prints it;
-//                                           each PATCH WIDTHxHEIGHT+X+Y on the screen)
+//   expose_check [--blocks K] WINDOW_ID TIMES PATCH...   (WINDOW_ID decimal, as xdotool
+//                                                        prints it; each PATCH
+//                                                        WIDTHxHEIGHT+X+Y on the screen)
 //
 // For each patch in turn, TIMES times: maps an override-redirect cover of a
 // colour of its own over the patch, then unmaps it. The window must draw
 // nothing outside the patch (as the DAMAGE extension reports its drawing), the
 // patch must show only the cover or the pixels of a screenshot taken at the
-// start, and within a second it must show those pixels again. After the last
+// start, and within a second it must show those pixels again. With --blocks K,
+// for a window at scale K, the window may draw the whole blocks of K by K
+// pixels the patch touches, showing there what it showed before. After the last
 // time, the whole window must show that screenshot. The window sits at the
 // screen's top left corner and shows a screen that does not change meanwhile,
 // such as the title screen before any key.
@@ -59,6 +62,7 @@ struct Run {
     Window window = 0;
     int width = 0;
     int height = 0;
+    int block = 1;  // the window may draw the whole blocks of this size that a patch touches
     int damageEvent = 0;
     Image reference;
     int failures = 0;
@@ -107,8 +111,9 @@ struct Drawn {
     int rectangles = 0;
 };
 
-// Takes the damage reports that have arrived; fails for a rectangle outside the patch.
-void TakeDamage(Run& run, const Area& patch, Drawn& drawn, const std::string& when) {
+// Takes the damage reports that have arrived; fails for a rectangle outside
+// what the window may draw.
+void TakeDamage(Run& run, const Area& allowed, Drawn& drawn, const std::string& when) {
     while (XPending(run.display)) {
         XEvent event;
         XNextEvent(run.display, &event);
@@ -118,10 +123,11 @@ void TakeDamage(Run& run, const Area& patch, Drawn& drawn, const std::string& wh
                         damage.area.y + damage.area.height};
         drawn.pixels += static_cast<long>(damage.area.width) * damage.area.height;
         ++drawn.rectangles;
-        if (!patch.Contains(area)) {
+        if (!allowed.Contains(area)) {
             char detail[160];
-            std::snprintf(detail, sizeof detail, "%s: the window drew %dx%d+%d+%d, outside the patch",
-                          when.c_str(), damage.area.width, damage.area.height, damage.area.x, damage.area.y);
+            std::snprintf(detail, sizeof detail, "%s: the window drew %dx%d+%d+%d, outside %dx%d+%d+%d",
+                          when.c_str(), damage.area.width, damage.area.height, damage.area.x, damage.area.y,
+                          allowed.right - allowed.left, allowed.bottom - allowed.top, allowed.left, allowed.top);
             Fail(run, detail);
         }
     }
@@ -154,6 +160,10 @@ void Uncover(Run& run, const XRectangle& screenPatch, int times) {
         Fail(run, std::string(name) + ": the patch misses the window");
         return;
     }
+    // The blocks the patch touches: its edges rounded out to whole blocks.
+    const int k = run.block;
+    const Area allowed{patch.left / k * k, patch.top / k * k, std::min(run.width, (patch.right + k - 1) / k * k),
+                       std::min(run.height, (patch.bottom + k - 1) / k * k)};
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.background_pixel = kCover;
@@ -166,18 +176,18 @@ void Uncover(Run& run, const XRectangle& screenPatch, int times) {
         const std::string when = std::string(name) + ", uncover " + std::to_string(i + 1);
         XMapRaised(run.display, cover);
         XSync(run.display, False);
-        TakeDamage(run, patch, drawn, when + " (covered)");
+        TakeDamage(run, allowed, drawn, when + " (covered)");
         XUnmapWindow(run.display, cover);
         XSync(run.display, False);
         const Clock::time_point unmapped = Clock::now();
         bool repaired = false;
         while (!repaired && !run.failures) {
-            const Image shot = Grab(run, patch);
+            const Image shot = Grab(run, allowed);
             if (!shot) {
                 Fail(run, when + ": no screenshot");
                 break;
             }
-            repaired = CheckShot(run, shot.get(), patch, patch, when);
+            repaired = CheckShot(run, shot.get(), allowed, patch, when);
             if (!repaired && Clock::now() - unmapped > kRepairLimit) {
                 Fail(run, when + ": the patch still shows the cover a second after the unmap");
             }
@@ -186,9 +196,9 @@ void Uncover(Run& run, const XRectangle& screenPatch, int times) {
         repairMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - unmapped).count());
         // Whatever the window draws after the repair has had time to arrive.
         std::this_thread::sleep_for(kSettle);
-        const Image shot = Grab(run, patch);
-        TakeDamage(run, patch, drawn, when);
-        if (!shot || !CheckShot(run, shot.get(), patch, patch, when + ", settled")) {
+        const Image shot = Grab(run, allowed);
+        TakeDamage(run, allowed, drawn, when);
+        if (!shot || !CheckShot(run, shot.get(), allowed, patch, when + ", settled")) {
             Fail(run, when + ": the patch does not show what it showed before");
         }
     }
@@ -211,15 +221,20 @@ void Uncover(Run& run, const XRectangle& screenPatch, int times) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: expose_check WINDOW_ID TIMES WIDTHxHEIGHT+X+Y...\n");
+    Run run;
+    int first = 1;
+    if (argc > 2 && std::string(argv[1]) == "--blocks") {
+        run.block = std::atoi(argv[2]);
+        first = 3;
+    }
+    if (argc < first + 3 || run.block < 1) {
+        std::fprintf(stderr, "usage: expose_check [--blocks K] WINDOW_ID TIMES WIDTHxHEIGHT+X+Y...\n");
         return 2;
     }
-    Run run;
-    run.window = std::strtoul(argv[1], nullptr, 0);
-    const int times = std::atoi(argv[2]);
+    run.window = std::strtoul(argv[first], nullptr, 0);
+    const int times = std::atoi(argv[first + 1]);
     std::vector<XRectangle> patches;
-    for (int i = 3; i < argc; ++i) {
+    for (int i = first + 2; i < argc; ++i) {
         XRectangle patch;
         if (!ParsePatch(argv[i], patch)) {
             std::fprintf(stderr, "expose_check: %s is not WIDTHxHEIGHT+X+Y\n", argv[i]);

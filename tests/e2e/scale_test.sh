@@ -233,7 +233,8 @@ case "$case_name" in
         ;;
     uncovered)
         # Patches on whole blocks: over the headings, over the input box, and
-        # over the bottom right corner reaching beyond the window.
+        # over the bottom right corner reaching beyond the window; then patches
+        # whose edges fall inside blocks.
         desktop 192
         launch KESTRAVON_SCALE=1
         expect_frame 10 step0 title 0
@@ -243,6 +244,11 @@ case "$case_name" in
         expect_frame 10 x2_before_uncovered scaled 2 "$out/step0.ppm"
         "$expose_check" "$GAME_WINDOW" 10 600x120+300+0 160x160+200+580 400x200+1900+1100 ||
             fail "uncovered parts of the window did not show what they showed before"
+        # Patches whose edges fall inside blocks: the window draws the whole
+        # blocks they touch and no more. The first two start inside a block
+        # and end on a boundary, the last starts and ends inside one.
+        "$expose_check" --blocks 2 "$GAME_WINDOW" 10 601x121+299+1 161x161+201+579 600x120+301+1 ||
+            fail "uncovered parts inside blocks did not show what they showed before"
         expect_frame 1 x2_uncovered scaled 2 "$out/step0.ppm"
         no_errors
         ;;
