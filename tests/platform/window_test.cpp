@@ -70,12 +70,13 @@ protected:
     }
     void TearDown() override { layer::testing::OnTick(nullptr); }
 
-    HWND Make(UINT style = CS_DBLCLKS) {
+    HWND Make(UINT style = CS_DBLCLKS,
+              HBRUSH background = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1))) {
         WNDCLASSEXA c{};
         c.cbSize = sizeof c;
         c.style = style;
         c.lpfnWndProc = Proc;
-        c.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+        c.hbrBackground = background;
         c.lpszClassName = name_.c_str();
         EXPECT_TRUE(RegisterClassExA(&c));
         return CreateWindowExA(0, name_.c_str(), "T", WS_OVERLAPPEDWINDOW, 0, 0, 40, 30, nullptr, nullptr,
@@ -211,6 +212,44 @@ TEST_F(WindowTest, UncoveringShowsTheFrameAgainAndResizingPaints) {
             EXPECT_EQ(reshown[i].bottom, c.reshown[i].bottom);
         }
     }
+}
+
+// A class whose background paints nothing puts nothing on the screen when the
+// window is shown or resized; the first drawing after either must then send
+// the whole client area, which the screen does not hold yet, and the next one
+// only what it changed.
+TEST_F(WindowTest, FirstPresentAfterShowOrResizeSendsAllWhenTheBackgroundPaintsNothing) {
+    static std::vector<std::vector<int>> presents;
+    presents.clear();
+    layer::testing::OnPresent([](const layer::Box& b) { presents.push_back({b.left, b.top, b.right, b.bottom}); });
+    static HWND window;
+    window = Make(CS_DBLCLKS, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
+    // A white 2 by 2 box at (left, top), drawn on the window.
+    static const auto box = [](int left, int top) {
+        HDC dc = GetDC(window);
+        SelectObject(dc, GetStockObject(WHITE_PEN));
+        Rectangle(dc, left, top, left + 2, top + 2);
+        ReleaseDC(window, dc);
+    };
+    ShowWindow(window, SW_SHOWDEFAULT);
+    UpdateWindow(window);
+    box(3, 4);
+    box(10, 12);
+    layer::testing::OnTick([](int tick) {
+        if (tick == 1) layer::testing::Resize(50, 35);
+        if (tick == 2) {
+            box(20, 8);
+            box(30, 9);
+        }
+        if (tick == 3) layer::testing::RequestClose();
+    });
+    Loop();
+    layer::testing::OnPresent(nullptr);
+    const std::vector<std::vector<int>> want = {
+        {0, 0, 40, 30}, {10, 12, 12, 14},  // after the show
+        {0, 0, 50, 35}, {30, 9, 32, 11},   // after the resize
+    };
+    EXPECT_EQ(presents, want);
 }
 
 TEST_F(WindowTest, TimerMessagesNeverPileUp) {
