@@ -524,6 +524,11 @@ void ShowUncovered(const Box& area) {
     if (!box.Empty()) PutOnScreen(ToDevice(box));
 }
 
+// On X11 the wait is the connection's socket itself: SDL_WaitEventTimeout takes
+// the events twice a call and looks at the connection four times more before it
+// waits, where a tick at rest needs one look and one wait. SDL has taken every
+// event Xlib holds or can read when its poll finds none, so the socket alone
+// can hold more.
 bool WaitEvent(Event& event, std::uint64_t deadlineMs) {
     for (;;) {
         const std::uint64_t now = NowMs();
@@ -534,7 +539,12 @@ bool WaitEvent(Event& event, std::uint64_t deadlineMs) {
             timeout = static_cast<int>(std::min<std::uint64_t>(deadlineMs - now, 1000));
         }
         SDL_Event e;
-        const int got = timeout == 0 ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, timeout);
+        int got = 0;
+        if (!x11::Attached()) {
+            got = timeout == 0 ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, timeout);
+        } else if (!(got = SDL_PollEvent(&e)) && timeout != 0 && x11::WaitForInput(timeout)) {
+            continue;
+        }
         if (!got) {
             if (timeout == 0 || NowMs() >= deadlineMs) return false;
             continue;

@@ -3,7 +3,8 @@
 // but the opaque Display, and that only between the X11 files.
 //
 // x11_display.cpp: the error handlers, the reports of a window that another
-// client has destroyed, and the rectangles of uncovered parts. x11_keyboard.cpp:
+// client has destroyed, the rectangles of uncovered parts, and the wait for the
+// server's next report. x11_keyboard.cpp:
 // the key state kept from the X server's reports of the keys, with the letters
 // where the active layout has them. x11_window.cpp: the window's icon name,
 // class and icon. x11_deep.cpp: the deep-colour window's own image (10 bits a channel),
@@ -38,6 +39,10 @@ void Start();
 // and has SDL pass on the X events; Attached() says whether it did.
 void Attach(SDL_Window* window);
 bool Attached();
+// Waits until the X server has sent more than Xlib holds, a signal comes or
+// timeoutMs (-1: no limit) has passed; false when the time ran out. Called
+// once SDL has taken every event.
+bool WaitForInput(int timeoutMs);
 // Puts the previous error handlers back and forgets the connection.
 void Stop();
 

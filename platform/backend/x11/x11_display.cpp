@@ -1,5 +1,5 @@
-// The SDL backend's X11 display: error handlers, the destroyed window and
-// uncovered rectangles.
+// The SDL backend's X11 display: error handlers, the destroyed window,
+// uncovered rectangles and the wait on the connection.
 //
 // Another client can destroy the window outright. That ends the run as a close
 // does, and the requests that fail because it is gone fail quietly instead of
@@ -12,6 +12,8 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+
+#include <poll.h>
 
 #include <cstdlib>
 #include <type_traits>
@@ -122,6 +124,12 @@ bool Uncovered(const SDL_SysWMmsg* msg, Box& area) {
 void QueueMapReport() { QueueReport(MapNotify); }
 
 void QueueUnmapReport() { QueueReport(UnmapNotify); }
+
+bool WaitForInput(int timeoutMs) {
+    if (XQLength(s.display) > 0) return true;
+    pollfd socket{ConnectionNumber(s.display), POLLIN, 0};
+    return poll(&socket, 1, timeoutMs) != 0;
+}
 
 _XDisplay* Connection() { return s.display; }
 
