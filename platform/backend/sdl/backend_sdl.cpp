@@ -59,6 +59,10 @@ namespace layer::backend {
 namespace {
 
 constexpr int kBorderAttempts = 50;
+// On X11, how long SDL goes without taking the events at the most, for its own
+// upkeep between them: the screen saver kept off, the focus settled, a signal
+// turned into a quit.
+constexpr std::uint64_t kUpkeepMs = 100;
 
 struct State {
     SDL_Window* window = nullptr;
@@ -81,6 +85,7 @@ struct State {
     int maxHeight = INT_MAX;
     int borderAttempts = 0;
     bool deep = false;   // whether the window is presented through x11_deep.cpp's image
+    std::uint64_t takenMs = 0;  // on X11, when SDL last took the events
 };
 
 State s;
@@ -524,12 +529,13 @@ void ShowUncovered(const Box& area) {
     if (!box.Empty()) PutOnScreen(ToDevice(box));
 }
 
-// On X11 the wait is the connection's socket itself: SDL_WaitEventTimeout takes
-// the events twice a call and looks at the connection four times more before it
-// waits, where a tick at rest needs one look and one wait. SDL has taken every
-// event Xlib holds or can read when its poll finds none, so the socket alone
-// can hold more.
+// On X11 the wait is the connection's socket itself. SDL_WaitEventTimeout takes
+// the events twice a call and looks at the connection four times more before
+// it waits; here SDL takes them only when there can be some: when the socket
+// has something, when a request was sent or Xlib or SDL holds an event, and at
+// least every kUpkeepMs. A tick at rest is one wait.
 bool WaitEvent(Event& event, std::uint64_t deadlineMs) {
+    bool woken = false;  // whether the socket had something
     for (;;) {
         const std::uint64_t now = NowMs();
         int timeout = 0;
@@ -542,8 +548,15 @@ bool WaitEvent(Event& event, std::uint64_t deadlineMs) {
         int got = 0;
         if (!x11::Attached()) {
             got = timeout == 0 ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, timeout);
-        } else if (!(got = SDL_PollEvent(&e)) && timeout != 0 && x11::WaitForInput(timeout)) {
-            continue;
+        } else {
+            if (woken || x11::EventsMayWait() || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) ||
+                now - s.takenMs >= kUpkeepMs) {
+                s.takenMs = now;
+                x11::NoteEventsTaken();
+                got = SDL_PollEvent(&e);
+            }
+            woken = !got && x11::WaitForInput(timeout);
+            if (woken) continue;
         }
         if (!got) {
             if (timeout == 0 || NowMs() >= deadlineMs) return false;

@@ -39,9 +39,14 @@ void Start();
 // and has SDL pass on the X events; Attached() says whether it did.
 void Attach(SDL_Window* window);
 bool Attached();
-// Waits until the X server has sent more than Xlib holds, a signal comes or
-// timeoutMs (-1: no limit) has passed; false when the time ran out. Called
-// once SDL has taken every event.
+// Called just before SDL takes the X events.
+void NoteEventsTaken();
+// Whether SDL must take the events before a wait on the socket can see the
+// next: Xlib holds one, or a request was sent since SDL last took them, whose
+// reply may have come with events that Xlib keeps where the socket shows none.
+bool EventsMayWait();
+// Waits until the X server has sent something, a signal comes or timeoutMs
+// (-1: no limit) has passed; false when the time ran out.
 bool WaitForInput(int timeoutMs);
 // Puts the previous error handlers back and forgets the connection.
 void Stop();

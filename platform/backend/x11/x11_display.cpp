@@ -33,6 +33,7 @@ struct State {
     bool windowGone = false;  // whether another client has destroyed it
     XErrorHandler previousHandler = nullptr;
     XIOErrorHandler previousIoHandler = nullptr;
+    unsigned long takenFrom = 0;  // the next request when SDL last took the events
 };
 
 State s;
@@ -124,6 +125,10 @@ bool Uncovered(const SDL_SysWMmsg* msg, Box& area) {
 void QueueMapReport() { QueueReport(MapNotify); }
 
 void QueueUnmapReport() { QueueReport(UnmapNotify); }
+
+void NoteEventsTaken() { s.takenFrom = NextRequest(s.display); }
+
+bool EventsMayWait() { return XQLength(s.display) > 0 || NextRequest(s.display) != s.takenFrom; }
 
 bool WaitForInput(int timeoutMs) {
     if (XQLength(s.display) > 0) return true;
