@@ -9,8 +9,8 @@
 #include "draw_program.h"
 
 #include "changes.h"
-#include "headless.h"
 #include "deferred.h"
+#include "headless.h"
 #include "objects.h"
 
 #include <cinttypes>
@@ -19,9 +19,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <type_traits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -132,6 +132,23 @@ std::vector<std::uint32_t> Pixels(int width, int height, std::uint32_t (*pixel)(
     return pixels;
 }
 
+// The background picture, as the game loads it.
+HBITMAP BackgroundPicture() {
+    static const std::vector<std::uint32_t> pixels = Pixels(kWidth, kHeight, [](int x, int y) {
+        return static_cast<std::uint32_t>((x * 255 / kWidth) << 16 | (y * 255 / kHeight) << 8 | ((x ^ y) & 0xFF));
+    });
+    return Picture(kWidth, kHeight, 24, pixels);
+}
+
+// A disc, for the masked copies.
+const std::vector<std::uint32_t>& MaskPixels() {
+    static const std::vector<std::uint32_t> pixels = Pixels(kMaskSize, kMaskSize, [](int x, int y) {
+        const int dx = 2 * x - kMaskSize + 1, dy = 2 * y - kMaskSize + 1;
+        return dx * dx + dy * dy < kMaskSize * kMaskSize ? 0xFFFFFFu : 0u;
+    });
+    return pixels;
+}
+
 HFONT MakeFont(int height, const char* face) {
     return CreateFontA(height, 0, 0, 0, FW_BOLD, 0, 0, 0, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                        PROOF_QUALITY, VARIABLE_PITCH | FF_ROMAN, face);
@@ -158,15 +175,8 @@ void Start() {
         bitmap->tracking = {};
         bitmap->deferred = {};
     }
-    static const std::vector<std::uint32_t> picture = Pixels(kWidth, kHeight, [](int x, int y) {
-        return static_cast<std::uint32_t>((x * 255 / kWidth) << 16 | (y * 255 / kHeight) << 8 | ((x ^ y) & 0xFF));
-    });
-    static const std::vector<std::uint32_t> mask = Pixels(kMaskSize, kMaskSize, [](int x, int y) {
-        const int dx = 2 * x - kMaskSize + 1, dy = 2 * y - kMaskSize + 1;
-        return dx * dx + dy * dy < kMaskSize * kMaskSize ? 0xFFFFFFu : 0u;
-    });
-    g.bitmaps[1] = Picture(kWidth, kHeight, 24, picture);
-    g.bitmaps[2] = Picture(kMaskSize, kMaskSize, 1, mask);
+    g.bitmaps[1] = BackgroundPicture();
+    g.bitmaps[2] = Picture(kMaskSize, kMaskSize, 1, MaskPixels());
     g.bitmaps[3] = g.bitmaps[4] = nullptr;
     for (int i = 1; i <= 2; ++i) {
         g.dcs[i] = CreateCompatibleDC(nullptr);
@@ -307,9 +317,9 @@ void Do(const Step& s) {
             const std::size_t m = Slot(a[13], kBitmaps);
             HBITMAP mask = masked ? g.bitmaps[m] : nullptr;
             Note(PlgBlt(dc, p, g.dcs[src], a[11], a[12], a[5], a[6], mask, a[14], a[15]),
-                 "PlgBlt(dc%zu, {{%d, %d}, {%d, %d}, {%d, %d}}, dc%zu, %d, %d, %d, %d, %s%zu, %d, %d)", d, p[0].x,
-                 p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, src, a[11], a[12], a[5], a[6], masked ? "bitmap" : "none",
-                 masked ? m : 0, a[14], a[15]);
+                 "PlgBlt(dc%zu, {{%d, %d}, {%d, %d}, {%d, %d}}, dc%zu, %d, %d, %d, %d, %s, %d, %d)", d, p[0].x,
+                 p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, src, a[11], a[12], a[5], a[6],
+                 masked ? ("bitmap" + std::to_string(m)).c_str() : "NULL", a[14], a[15]);
             break;
         }
         case Op::TextOut: {
@@ -406,6 +416,21 @@ void Do(const Step& s) {
                  static_cast<unsigned>(a[2]));
             break;
         case Op::Present: Present(); break;
+        case Op::Reload: {
+            // As the game frees a surface and makes it again: the device
+            // context and its bitmap deleted, a new pair made in their place.
+            const std::size_t r = d == 1 ? 1 : 2;
+            Note(DeleteDC(g.dcs[r]), "DeleteDC(dc%zu)", r);
+            Note(DeleteObject(g.bitmaps[r - 1]), "DeleteObject(bitmap%zu)", r - 1);
+            g.bitmaps[r - 1] = static_cast<HBITMAP>(
+                Made(r == 1 ? Note(CreateCompatibleBitmap(g.dcs[0], kWidth, kHeight),
+                                   "bitmap0 = CreateCompatibleBitmap(dc0, %d, %d)", kWidth, kHeight)
+                            : Note(BackgroundPicture(), "bitmap1 = the background picture")));
+            g.dcs[r] = Note(CreateCompatibleDC(nullptr), "dc%zu = CreateCompatibleDC(NULL)", r);
+            g.madeDcs.push_back(g.dcs[r]);
+            Note(SelectObject(g.dcs[r], g.bitmaps[r - 1]), "SelectObject(dc%zu, bitmap%zu)", r, r - 1);
+            break;
+        }
         case Op::Count: break;
     }
 }

@@ -1,8 +1,8 @@
 // The drawing fuzz target's programs: frames of the layer's drawing calls, read
-// from the fuzzer's bytes, written back for the seed corpus, and printed.
+// from the fuzzer's bytes and written back for the seed corpus.
 //
-// Most frames repeat the one before, as the game's ticks do, with one call
-// left out, doubled, nudged or replaced now and then. Arguments come from the
+// Most frames repeat the one before, as the game's ticks do, with a call left
+// out, doubled, nudged, added or replaced now and then. Arguments come from the
 // whole int range, mostly from the positions where the layer's blocks, tiles
 // and bitmaps begin and end.
 #pragma once
@@ -46,6 +46,7 @@ enum class Op : std::uint8_t {
     BkMode,     // dc, mode
     TextColour, // dc, colour
     Present,    // the game's present: the back buffer onto the window
+    Reload,     // the back buffer or the picture freed and made again, with its device context
     Count,
 };
 
@@ -56,6 +57,19 @@ enum Corners { kMoved, kTurned, kRaw, kMirrored };
 enum Kind { kPen, kBrush, kFont, kBitmap, kStock, kDc };
 
 constexpr int kArgs = 16;
+
+// How many of a step's arguments after its three slot and kind bytes are read
+// as ints: those it uses, so that a step the program gains costs few bytes.
+constexpr int IntsOf(Op op) {
+    switch (op) {
+        case Op::Rectangle: return 4;
+        case Op::BitBlt: return 7;
+        case Op::PlgBlt: return kArgs - 3;
+        case Op::Font: case Op::BkMode: return 1;
+        case Op::Bitmap: return 2;
+        default: return 0;
+    }
+}
 
 struct Step {
     Op op = Op::Rectangle;
@@ -173,7 +187,7 @@ public:
                 a[0] = Byte();
                 a[1] = Byte();
                 a[2] = Byte();
-                for (int i = 3; i < kArgs; ++i) a[i] = Int();
+                for (int i = 3; i < 3 + IntsOf(step.op); ++i) a[i] = Int();
                 break;
         }
         return step;
@@ -293,7 +307,7 @@ public:
                 b(0);
                 b(1);
                 b(2);
-                for (int i = 3; i < kArgs; ++i) Int(a[i]);
+                for (int i = 3; i < 3 + IntsOf(step.op); ++i) Int(a[i]);
                 break;
         }
     }
