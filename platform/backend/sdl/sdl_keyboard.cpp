@@ -27,6 +27,14 @@ SDL_Scancode UsScancode(int virtualKey) {
     return static_cast<SDL_Scancode>(SDL_SCANCODE_1 + virtualKey - '1');
 }
 
+// SDL's key code of a key of the table: SDLK_a to SDLK_z, SDLK_0 to SDLK_9,
+// SDLK_SPACE and SDLK_F4. It finds the keys other than letters and digits.
+SDL_Keycode SdlKeyOf(const keys::Key& key) {
+    if (key.virtualKey >= 'A' && key.virtualKey <= 'Z') return SDLK_a + (key.virtualKey - 'A');
+    if (key.virtualKey >= '0' && key.virtualKey <= '9') return SDLK_0 + (key.virtualKey - '0');
+    return key.virtualKey == VK_SPACE ? SDLK_SPACE : SDLK_F4;
+}
+
 struct State {
     bool stale = true;  // whether the keymap may have changed since it was read
     keymap::Letters letters{};
@@ -51,13 +59,20 @@ void Read() {
 
 }  // namespace
 
+const keys::Key* KeyOf(SDL_Keycode code) {
+    for (const keys::Key& key : keys::kKeys) {
+        if (SdlKeyOf(key) == code) return &key;
+    }
+    return nullptr;
+}
+
 void NoteKeymapChange() { s.stale = true; }
 
-bool KeyDown(const keys::Key& key, SDL_Keycode sdlKey) {
+bool KeyDown(const keys::Key& key) {
     SDL_PumpEvents();
     const Uint8* state = SDL_GetKeyboardState(nullptr);
     if (!state) return false;
-    if (!keymap::Mapped(key)) return state[SDL_GetScancodeFromKey(sdlKey)] != 0;
+    if (!keymap::Mapped(key)) return state[SDL_GetScancodeFromKey(SdlKeyOf(key))] != 0;
     if (SDL_HasEvent(SDL_KEYMAPCHANGED)) s.stale = true;
     if (s.stale) Read();
     keymap::KeySet down{};

@@ -11,11 +11,13 @@ struct Key;
 
 namespace layer::sdl {
 
+// The key of the table an SDL key code names, or null for one the layer does
+// not know.
+const keys::Key* KeyOf(SDL_Keycode code);
 // Called for every SDL_KEYMAPCHANGED event taken: the keymap is read again
 // before the next answer.
 void NoteKeymapChange();
-// Whether the key is down while the window has the keyboard focus; sdlKey is
-// SDL's key code of it, which finds the keys other than letters and digits.
-bool KeyDown(const keys::Key& key, SDL_Keycode sdlKey);
+// Whether the key is down while the window has the keyboard focus.
+bool KeyDown(const keys::Key& key);
 
 }  // namespace layer::sdl

@@ -1,0 +1,31 @@
+// The way the client area's pixels go onto the screen: the window's surface,
+// a renderer's streaming texture where the video driver gives the window no
+// surface (Wayland), or x11_deep.cpp's image for a deep-colour window.
+#pragma once
+
+#include "pixels.h"
+
+#include <string>
+
+struct SDL_Window;
+
+namespace layer::sdl {
+
+// Whether the window has a way of SDL's own to the screen: its surface, else
+// a renderer made now.
+bool FindWay(SDL_Window* window);
+// Picks the way for the window, once, before its first pixels are made; says
+// why there is none, or gives an empty text.
+std::string StartScreen(SDL_Window* window);
+// Makes the pixels for the window's size: on opening, showing and resizing.
+void TakePixels();
+// The client area's pixels, in the game's pixels (blocks.h).
+PixelView ScreenPixels();
+// Sends that part of the client area's pixels to the screen.
+void SendToScreen(const Box& box);
+// Puts that part of the client area on the screen again as it was last sent.
+void ShowAgain(const Box& box);
+// Drops the renderer, its texture and the deep image.
+void StopScreen();
+
+}  // namespace layer::sdl
