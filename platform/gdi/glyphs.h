@@ -11,7 +11,7 @@ namespace layer {
 struct BitmapData;
 struct SizedFace;
 
-// What a text drew: the pixels it wrote, and its parts for the repeat rule (the
+// What a text drew: the pixels it wrote, and its parts for the frame repeat (the
 // cell box filled in OPAQUE mode, the glyphs blended).
 struct TextDrawn {
     Box touched;
@@ -22,7 +22,7 @@ struct TextDrawn {
 TextDrawn DrawText(const PixelView& view, const deferred::Call& call, std::string_view text);
 
 // Draws the text call, of the bytes text, into target and reports it to the
-// change tracking; what it did, for the repeat rule.
+// change tracking; what it did, for the frame repeat (deferred.h).
 deferred::Effect DrawTextInto(BitmapData& target, const deferred::Call& call, std::string_view text);
 
 // Once a run: the player learns that the texts of font cannot be drawn as meant.

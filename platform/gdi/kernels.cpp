@@ -1,9 +1,8 @@
 // The pixel kernels of boxes and block copies (see kernels.h): fills and copies
 // that write only the blocks of pixels that do not already hold the new values
 // and report the part that changed, so that redrawing an unchanged frame writes
-// nearly nothing and puts nothing on the screen. A fill or copy that repeats one
-// the change tracking recorded (see changes.h) compares only the tiles drawn
-// into since on either side.
+// nearly nothing and puts nothing on the screen. A tile repeat (changes.h)
+// leaves only the tiles drawn into since to compare.
 #include "kernels.h"
 
 #include "changes.h"
@@ -76,15 +75,13 @@ void NoteRow(Box& changed, const Span& span, int left, int y) {
     if (span.first < span.last) changed = Union(changed, {left + span.first, y, left + span.last, y + 1});
 }
 
-// Returns the pixels that changed. A fill that repeats one of the target's
-// recorded fills looks only at the tiles drawn into since; a new one compares
-// the rows after the first with the first, which then holds the colour
-// throughout.
+// Returns the pixels that changed. A fill that is no tile repeat compares the
+// rows after the first with the first, which then holds the colour throughout.
 Box Fill(const PixelView& view, const Box& box, std::uint32_t rgb, const BitmapData* target) {
     const Box clipped = Intersect(box, Bounds(view));
     Box changed;
     if (clipped.Empty()) return changed;
-    const changes::Repeat repeat = changes::PlanFill(target, clipped, rgb);
+    const changes::TileRepeat repeat = changes::PlanFill(target, clipped, rgb);
     const std::uint32_t* filled = nullptr;
     changes::ForEachStale(repeat, clipped, [&](int y, int left, int right) {
         std::uint32_t* row = view.Row(y) + left;
@@ -121,10 +118,10 @@ Box MovedBox(const PixelView& to, const PixelView& from, int x, int y, int width
 }
 
 // Copies from into the box of to, which MovedBox gave for the offset (dx, dy),
-// looking only at what the repeat leaves stale. A target bitmap has its changes
+// looking only at what the tile repeat leaves stale. A target bitmap has its changes
 // stamped row by row, which keeps them as small as they are.
 Written CopyRows(const PixelView& to, const PixelView& from, const Box& box, std::int64_t dx,
-                 std::int64_t dy, const changes::Repeat& repeat, BitmapData* target) {
+                 std::int64_t dy, const changes::TileRepeat& repeat, BitmapData* target) {
     if (box.Empty()) return {};
     const int rowPixels = box.right - box.left;
     const auto source = [&](int row) { return from.Row(static_cast<int>(row - dy)) + (box.left - dx); };

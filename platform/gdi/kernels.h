@@ -46,7 +46,7 @@ void CopyIntoBitmap(const Move& m, BitmapData& target);
 Box FillFigure(const PixelView& view, const deferred::Call& figure, const BitmapData* target);
 
 // The deferred lists' pixel work: the figure or the copy call drawn into target and
-// reported; what it did, for the repeat rule.
+// reported; what it did, for the frame repeat (deferred.h).
 deferred::Effect DrawFigureInto(BitmapData& target, const deferred::Call& call);
 deferred::Effect CopyInto(BitmapData& target, const deferred::Call& call);
 

@@ -21,8 +21,8 @@
 // is the source rectangle moved is copied row by row, as BitBlt does.
 //
 // Boxes and copies from another bitmap into a bitmap go through the bitmap's
-// deferred list (deferred.h), which does them at once, later or, in a frame that repeats the
-// last one, not at all; anything else is drawn at once. A BitBlt from a bitmap
+// deferred list (deferred.h), which does them at once, later or, in a frame
+// repeat, not at all; anything else is drawn at once. A BitBlt from a bitmap
 // onto the window is how a frame is shown.
 #include "changes.h"
 #include "deferred.h"

@@ -68,8 +68,8 @@ Box MarkWindowChanged(HWND window, const Box& touched, const Box& changed) {
 
 void MarkWindowLost(HWND window) { ++Of(window).writes; }
 
-Repeat PlanFill(const BitmapData* target, const Box& box, std::uint32_t rgb) {
-    Repeat repeat{nullptr, target, 0, 0, 0};
+TileRepeat PlanFill(const BitmapData* target, const Box& box, std::uint32_t rgb) {
+    TileRepeat repeat{nullptr, target, 0, 0, 0};
     if (!target || !s.on) return repeat;
     for (const FillRecord& record : target->tracking.fills) {
         if (record.clock && record.rgb == rgb && SameBox(record.box, box)) repeat.clock = record.clock;

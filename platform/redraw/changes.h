@@ -3,12 +3,16 @@
 //
 // Every write into pixels is reported here (CONVENTIONS.md, "Change tracking").
 // A report stamps the tiles of a bitmap (kTileWidth columns of one row) it
-// changed with a clock that counts the drawings. A fill or copy that repeats
-// one recorded here looks only at the tiles stamped since on either side; a
-// copy onto the window repeats its last one only while nothing else has written
-// into the window and the window has lost nothing (MarkWindowLost). Tests can
-// switch the tracking off (SetTracking): then nothing counts as a repeat and
-// every report takes all it touched as changed.
+// changed with a clock that counts the drawings.
+//
+// The tile repeat: a fill or copy the same as one recorded here (the same box
+// and colour; the same source, offset and box) takes every tile that neither
+// side stamped since the record as holding its result already, and looks only
+// at the others. A copy onto the window is the same as its last one only while
+// nothing else has written into the window and the window has lost nothing
+// (MarkWindowLost). Tests can switch the tracking off (SetTracking): then no
+// call is a tile repeat and every report takes all it touched as changed.
+// The deferred lists skip whole frames by a rule of their own (deferred.h).
 #pragma once
 
 #include "pixels.h"
@@ -64,9 +68,9 @@ Box MarkWindowChanged(HWND window, const Box& touched, const Box& changed);
 // The window's pixels are new and undefined: no earlier copy holds in them.
 void MarkWindowLost(HWND window);
 
-// What a drawing that repeats a recorded one may take as already done: every
-// tile that neither side stamped after clock. A clock of 0 repeats nothing.
-struct Repeat {
+// A fill's or copy's tile repeat: its two sides and the clock of the record it
+// is the same as; a clock of 0 when it is the same as none.
+struct TileRepeat {
     const BitmapData* source = nullptr;  // null for a fill
     const BitmapData* target = nullptr;  // null for the window
     std::int64_t dx = 0;
@@ -75,14 +79,14 @@ struct Repeat {
 };
 
 // A fill of box (clipped to the target) with rgb into target, null for the window.
-Repeat PlanFill(const BitmapData* target, const Box& box, std::uint32_t rgb);
+TileRepeat PlanFill(const BitmapData* target, const Box& box, std::uint32_t rgb);
 // Once the fill is reported: box holds rgb throughout.
 void RecordFill(BitmapData& target, const Box& box, std::uint32_t rgb);
 
 // A copy from source at the offset (dx, dy) into box of target, or of window
 // when target is null.
 struct CopyPlan {
-    Repeat repeat;
+    TileRepeat repeat;
     CopyRecord* record = nullptr;  // where the copy is recorded once done; null for none
     CopyRecord done;
     HWND window = nullptr;
@@ -103,10 +107,10 @@ const std::uint64_t* StampsOf(const BitmapData& bitmap, int y);
 std::uint64_t LatestChange(const BitmapData& bitmap);
 
 // Calls write(y, left, right) for the parts of box that a drawing must still
-// look at: all of it, row by row, when it repeats nothing; otherwise the tiles
-// that either side stamped after the record.
+// look at: all of it, row by row, when it is the same as no record; otherwise
+// the tiles that either side stamped after the record.
 template <class Write>
-void ForEachStale(const Repeat& repeat, const Box& box, Write write) {
+void ForEachStale(const TileRepeat& repeat, const Box& box, Write write) {
     const auto newer = [&](const std::uint64_t* stamps, std::int64_t left, std::int64_t right) {
         if (!stamps) return false;
         for (std::int64_t tile = left / kTileWidth; tile <= (right - 1) / kTileWidth; ++tile) {

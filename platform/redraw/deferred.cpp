@@ -1,5 +1,5 @@
-// The deferred drawing lists: the calls of each bitmap's frame, the skip of a
-// frame that repeats the last one, and the repeat rule; see deferred.h.
+// The deferred drawing lists: the calls of each bitmap's frame and the frame
+// repeat; see deferred.h.
 #include "deferred.h"
 
 #include "changes.h"
@@ -115,9 +115,8 @@ bool Covered(const Box& box, const std::vector<Box>& covers, std::vector<Box>& o
     return outside.empty();
 }
 
-// Whether doing calls over their own result would change nothing: every part
-// they blend lies inside what earlier calls covered opaquely.
-bool Repeatable(const std::vector<Call>& calls) {
+// Whether calls make a repeatable frame (deferred.h), tested on their effects.
+bool RepeatableFrame(const std::vector<Call>& calls) {
     std::vector<Box> covers, outside, next;
     for (const Call& call : calls) {
         if (!call.effect.cover.Empty()) covers.push_back(call.effect.cover);
@@ -163,7 +162,7 @@ void Settle(BitmapData& target) {
         return;
     }
     Resume(target);
-    const bool repeatable = f.mode == List::Mode::Recording && changes::Tracking() && Repeatable(f.calls);
+    const bool repeatable = f.mode == List::Mode::Recording && changes::Tracking() && RepeatableFrame(f.calls);
     f.mode = repeatable ? List::Mode::Matching : List::Mode::Recording;
     f.matched = 0;
     if (!repeatable) f.calls.clear();

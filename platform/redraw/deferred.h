@@ -8,8 +8,9 @@
 // bitmap's serial and the stamp of its latest change. Once the last frame is
 // complete and repeatable, the calls of the next one that match it are only
 // counted; their pixel work is done when a call differs, or when the pixels are
-// needed before the whole last frame has been matched. A frame that matches the
-// last one to its end is not done at all: its pixels already hold it.
+// needed before the whole last frame has been matched. The frame repeat: a
+// frame that matches the last one to its end is not done at all, its pixels
+// already hold it.
 //
 // A frame is repeatable when doing it over its own result changes nothing:
 // when every part of a call that blends or leaves pixels as they were lies
@@ -18,9 +19,10 @@
 //
 // Drawing the lists do not hold (a copy within one bitmap or from the
 // window, a turned or masked copy) is done at once and keeps the frame from
-// counting as a repeat. Deferred calls that copy from a bitmap are done before
+// being a frame repeat. Deferred calls that copy from a bitmap are done before
 // anything writes into that bitmap or it is deleted. With the change tracking
-// off, nothing is recorded.
+// off, nothing is recorded. A call that is done may still be a tile repeat
+// (changes.h), a rule of the change tracking's own.
 #pragma once
 
 #include "pixels.h"
@@ -39,7 +41,7 @@ struct SizedFace;
 
 namespace deferred {
 
-// What doing a call did, for the repeat rule: the part it set opaquely, and the
+// What doing a call did, for the frame repeat: the part it set opaquely, and the
 // part it blended or left partly as it was.
 struct Effect {
     Box cover;
