@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace layer {
@@ -31,7 +32,9 @@ class HandleTable {
 public:
     constexpr explicit HandleTable(std::uint8_t tag) : tag_(tag) {}
 
-    void* Add(T value) {
+    // Makes the slot's value from args.
+    template <class... Args>
+    void* Add(Args&&... args) {
         std::uint32_t index;
         if (free_.empty()) {
             if (slots_.size() >= kIndexMask) return nullptr;
@@ -42,7 +45,7 @@ public:
             free_.pop_back();
         }
         Slot& slot = slots_[index];
-        slot.value.emplace(std::move(value));
+        slot.value.emplace(std::forward<Args>(args)...);
         ++live_;
         return Encode(index, slot.generation);
     }

@@ -25,8 +25,9 @@ struct Request {
     DWORD charSet;
 };
 
-auto Tie(const Request& r) { return std::tuple(std::string_view(r.face), r.height, r.weight, r.charSet); }
-auto Tie(const FontRequest& r) { return std::tuple(r.face, r.height, r.weight, r.charSet); }
+// The numbers first: a frame's fonts mostly differ in height alone.
+auto Tie(const Request& r) { return std::tuple(r.height, r.weight, r.charSet, std::string_view(r.face)); }
+auto Tie(const FontRequest& r) { return std::tuple(r.height, r.weight, r.charSet, r.face); }
 
 struct RequestOrder {
     using is_transparent = void;

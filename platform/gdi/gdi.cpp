@@ -14,15 +14,21 @@
 #include "objects.h"
 #include "window.h"
 
+#include <memory>
 #include <variant>
 #include <vector>
 
 namespace layer {
 namespace {
 
-using Payload = std::variant<DcData, BitmapData, PenData, BrushData, FontData>;
+// A bitmap's data lives apart, so that a slot of the table stays a few cache
+// lines: the pens, brushes and fonts a frame makes and deletes again reuse them.
+using Payload = std::variant<DcData, std::unique_ptr<BitmapData>, PenData, BrushData, FontData>;
 
 struct Object {
+    template <class T>
+    Object(T payload, bool isStock) : data(std::in_place_type<T>, std::move(payload)), stock(isStock) {}
+
     Payload data;
     bool stock = false;
     int selections = 0;  // device contexts that hold this object
@@ -53,8 +59,9 @@ T* FindAs(const void* handle) {
     return object ? std::get_if<T>(&object->data) : nullptr;
 }
 
-HGDIOBJ AddObject(Payload data, bool stock = false) {
-    return s.objects.Add(Object{std::move(data), stock, 0});
+template <class T>
+HGDIOBJ AddObject(T data, bool stock = false) {
+    return s.objects.Add(std::move(data), stock);
 }
 
 const Stock& Stocks() {
@@ -70,14 +77,18 @@ const Stock& Stocks() {
             AddObject(PenData{0xFFFFFF}, true),
             AddObject(PenData{0x000000}, true),
             AddObject(FontData{nullptr}, true),
-            AddObject(std::move(mono), true),
+            AddObject(std::make_unique<BitmapData>(std::move(mono)), true),
         };
     }
     return *s.stock;
 }
 
-void Hold(HGDIOBJ handle, int delta) {
-    if (Object* object = FindObject(handle)) object->selections += delta;
+void Release(HGDIOBJ handle) {
+    if (Object* object = FindObject(handle)) --object->selections;
+}
+
+void Hold(HGDIOBJ handle) {
+    if (Object* object = FindObject(handle)) ++object->selections;
 }
 
 HDC NewDc(HWND window) {
@@ -89,7 +100,7 @@ HDC NewDc(HWND window) {
     dc.brush = static_cast<HBRUSH>(stock.whiteBrush);
     dc.font = static_cast<HFONT>(stock.systemFont);
     for (HGDIOBJ held : {HGDIOBJ(dc.bitmap), HGDIOBJ(dc.pen), HGDIOBJ(dc.brush), HGDIOBJ(dc.font)}) {
-        Hold(held, +1);
+        Hold(held);
     }
     return static_cast<HDC>(AddObject(dc));
 }
@@ -98,17 +109,18 @@ bool RemoveDc(HDC handle) {
     DcData* dc = FindDc(handle);
     if (!dc) return false;
     for (HGDIOBJ held : {HGDIOBJ(dc->bitmap), HGDIOBJ(dc->pen), HGDIOBJ(dc->brush), HGDIOBJ(dc->font)}) {
-        Hold(held, -1);
+        Release(held);
     }
     return s.objects.Remove(handle);
 }
 
-// Puts object into the slot, keeping the selection counts right; returns the old one.
+// Puts object, whose entry is given, into the slot, keeping the selection
+// counts right; returns the old one.
 template <class H>
-HGDIOBJ Swap(H& slot, HGDIOBJ object) {
+HGDIOBJ Swap(H& slot, HGDIOBJ object, Object& entry) {
     HGDIOBJ previous = slot;
-    Hold(previous, -1);
-    Hold(object, +1);
+    Release(previous);
+    ++entry.selections;
     slot = static_cast<H>(object);
     return previous;
 }
@@ -116,14 +128,17 @@ HGDIOBJ Swap(H& slot, HGDIOBJ object) {
 }  // namespace
 
 DcData* FindDc(HDC dc) { return FindAs<DcData>(dc); }
-BitmapData* FindBitmap(HGDIOBJ object) { return FindAs<BitmapData>(object); }
+BitmapData* FindBitmap(HGDIOBJ object) {
+    const auto* bitmap = FindAs<std::unique_ptr<BitmapData>>(object);
+    return bitmap ? bitmap->get() : nullptr;
+}
 PenData* FindPen(HGDIOBJ object) { return FindAs<PenData>(object); }
 BrushData* FindBrush(HGDIOBJ object) { return FindAs<BrushData>(object); }
 FontData* FindFont(HGDIOBJ object) { return FindAs<FontData>(object); }
 
 HBITMAP AddBitmap(BitmapData bitmap) {
     bitmap.serial = ++s.serials;
-    return static_cast<HBITMAP>(AddObject(std::move(bitmap)));
+    return static_cast<HBITMAP>(AddObject(std::make_unique<BitmapData>(std::move(bitmap))));
 }
 HFONT AddFont(FontData font) { return static_cast<HFONT>(AddObject(font)); }
 
@@ -187,13 +202,13 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
     DcData* data = FindDc(dc);
     Object* target = FindObject(object);
     if (!data || !target) return nullptr;
-    if (std::holds_alternative<BitmapData>(target->data)) {
+    if (std::holds_alternative<std::unique_ptr<BitmapData>>(target->data)) {
         if (data->window || (target->selections > 0 && data->bitmap != object)) return nullptr;
-        return Swap(data->bitmap, object);
+        return Swap(data->bitmap, object, *target);
     }
-    if (std::holds_alternative<PenData>(target->data)) return Swap(data->pen, object);
-    if (std::holds_alternative<BrushData>(target->data)) return Swap(data->brush, object);
-    if (std::holds_alternative<FontData>(target->data)) return Swap(data->font, object);
+    if (std::holds_alternative<PenData>(target->data)) return Swap(data->pen, object, *target);
+    if (std::holds_alternative<BrushData>(target->data)) return Swap(data->brush, object, *target);
+    if (std::holds_alternative<FontData>(target->data)) return Swap(data->font, object, *target);
     return nullptr;
 }
 
@@ -220,8 +235,8 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
     if (!target || std::holds_alternative<DcData>(target->data)) return FALSE;
     if (target->stock) return TRUE;
     if (target->selections > 0) return FALSE;
-    if (BitmapData* bitmap = std::get_if<BitmapData>(&target->data)) {
-        deferred::Forget(static_cast<HBITMAP>(object), *bitmap);
+    if (const auto* bitmap = std::get_if<std::unique_ptr<BitmapData>>(&target->data)) {
+        deferred::Forget(static_cast<HBITMAP>(object), **bitmap);
     }
     return s.objects.Remove(object) ? TRUE : FALSE;
 }
