@@ -87,7 +87,7 @@ bool OnWayland() { return std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") ==
 // compositor answers; where it was asked for, the process ends at once.
 SDL_Window* MakeWindow(const std::string& name, int x, int y, int width, int height) {
     SDL_Window* window = sdl::MakeWindow(name, x, y, width, height);
-    if (!OnWayland() || (window && sdl::FindWay(window))) return window;
+    if (!OnWayland() || (window && sdl::FindWay())) return window;
     const std::string why = std::string("SDL's wayland video driver gives the window neither a surface nor a "
                                         "renderer (") + SDL_GetError() + ")";
     if (!std::getenv("SDL_VIDEODRIVER")) {
@@ -120,7 +120,7 @@ bool Open(const char* title, int x, int y, int width, int height) {
     x11::Attach(window);
     x11::NameAfterTitle(name);
     sdl::PlaceWindow(x, y, width, height);
-    const std::string reason = sdl::StartScreen(window);
+    const std::string reason = sdl::StartScreen();
     if (!reason.empty()) EndWithoutDisplay(reason);
     sdl::TakePixels();
     return true;

@@ -27,7 +27,6 @@ namespace layer::sdl {
 namespace {
 
 struct State {
-    SDL_Window* window = nullptr;
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
@@ -78,21 +77,19 @@ void PutOnScreen(const Box& box) {
         return;
     }
     const SDL_Rect rect{box.left, box.top, box.right - box.left, box.bottom - box.top};
-    SDL_UpdateWindowSurfaceRects(s.window, &rect, 1);
+    SDL_UpdateWindowSurfaceRects(Window(), &rect, 1);
 }
 
 }  // namespace
 
-bool FindWay(SDL_Window* window) {
-    s.window = window;
-    if (s.renderer || SDL_GetWindowSurface(window)) return true;
-    s.renderer = SDL_CreateRenderer(window, -1, 0);
+bool FindWay() {
+    if (s.renderer || SDL_GetWindowSurface(Window())) return true;
+    s.renderer = SDL_CreateRenderer(Window(), -1, 0);
     return s.renderer != nullptr;
 }
 
-std::string StartScreen(SDL_Window* window) {
-    s.window = window;
-    if (SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_UNKNOWN) {
+std::string StartScreen() {
+    if (SDL_GetWindowPixelFormat(Window()) == SDL_PIXELFORMAT_UNKNOWN) {
         std::string visualText;
         s.deep = x11::TakeDeepVisual(visualText);
         if (!s.deep && x11::Attached()) {
@@ -100,7 +97,7 @@ std::string StartScreen(SDL_Window* window) {
                    ", which cannot show the pictures faithfully";
         }
     }
-    if (!s.deep && !FindWay(window)) {
+    if (!s.deep && !FindWay()) {
         return std::string("SDL's ") + SDL_GetCurrentVideoDriver() +
                " video driver gives the window neither a surface nor a renderer (" + SDL_GetError() + ")";
     }
@@ -119,7 +116,7 @@ void TakePixels() {
         if (!x11::TakeDeepImage(s.deviceWidth, s.deviceHeight)) s.deviceWidth = s.deviceHeight = 0;
         s.staging.assign(Area(s.deviceWidth, s.deviceHeight), 0);
     } else {
-        s.surface = SDL_GetWindowSurface(s.window);
+        s.surface = SDL_GetWindowSurface(Window());
         s.deviceWidth = s.surface ? s.surface->w : 0;
         s.deviceHeight = s.surface ? s.surface->h : 0;
         const bool direct = s.surface && s.surface->format->format == SDL_PIXELFORMAT_RGB888;

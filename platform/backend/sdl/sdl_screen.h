@@ -7,16 +7,14 @@
 
 #include <string>
 
-struct SDL_Window;
-
 namespace layer::sdl {
 
-// Whether the window has a way of SDL's own to the screen: its surface, else
-// a renderer made now.
-bool FindWay(SDL_Window* window);
+// Whether the window (sdl_window.h) has a way of SDL's own to the screen: its
+// surface, else a renderer made now.
+bool FindWay();
 // Picks the way for the window, once, before its first pixels are made; says
 // why there is none, or gives an empty text.
-std::string StartScreen(SDL_Window* window);
+std::string StartScreen();
 // Makes the pixels for the window's size: on opening, showing and resizing.
 void TakePixels();
 // The client area's pixels, in the game's pixels (blocks.h).
