@@ -11,7 +11,9 @@
 // a window that cannot show them, or a lost connection end the process through
 // exits.h. Key state comes from the X server (x11_keyboard.cpp) whatever
 // window has the focus, on other video drivers from SDL's, which follows the
-// focus (sdl_keyboard.cpp). The title, in code page 932, goes to SDL in UTF-8
+// focus (sdl_keyboard.cpp). On X11, SIGINT or SIGTERM that comes while the
+// wait is not running ends the run at SDL's next upkeep, within kUpkeepMs,
+// instead of the next tick. The title, in code page 932, goes to SDL in UTF-8
 // and on X11 is the icon name and class too (x11_window.cpp), which task bars
 // show and the menu entry names (StartupWMClass).
 #include "backend.h"
