@@ -16,17 +16,7 @@ set -euo pipefail
 
 setup=$(realpath "$1") frame_check=$2 close_request=$3 out=$4
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../scripts/lib/xvfb_lib.sh"
-. "$here/../../scripts/lib/wine_lib.sh"
-work=$(mktemp -d)
-cleanup() {
-    [ -z "${WINEPREFIX:-}" ] || wineserver -k 2> /dev/null || true
-    xvfb_lib_cleanup
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-. "$here/../e2e/e2e_lib.sh"
+. "$here/windows_lib.sh"
 
 # kestravon-VERSION-windows-ARCH-setup.exe; a 32-bit program goes to Program
 # Files (x86) on 64-bit Windows.
@@ -104,13 +94,7 @@ install
 snapshot installed
 
 game=$(unix_path "$folder")
-contents=$(cd "$game" && find . -mindepth 1 -printf '%P\n' | sort | tr '\n' ' ')
-[ "$contents" = "KESTRAVON.exe README.txt Uninstall.exe background.bmp fade_bc.dll tank.mox tankdef.mox tri.bmp " ] ||
-    fail "$folder holds: $contents"
-for file in KESTRAVON.exe fade_bc.dll; do
-    flags=$(objdump -f "$game/$file" | sed -n '/^architecture/{n;p}')
-    ! grep -qE 'HAS_DEBUG|HAS_SYMS' <<< "$flags" || fail "$file is not stripped: $flags"
-done
+expect_folder "$game" "KESTRAVON.exe README.txt Uninstall.exe background.bmp fade_bc.dll tank.mox tankdef.mox tri.bmp " "$folder"
 
 read_shortcut
 [ "$target" = "$folder\\KESTRAVON.exe" ] || fail "the shortcut starts $target"
@@ -145,14 +129,4 @@ install
 read_shortcut
 game=$(unix_path "$start_in")
 xvfb_lib_cleanup
-cat > "$work/play" <<PLAY
-#!/bin/sh
-cd "$game" || exit 1
-wine "$target"
-status=\$?
-wineserver -k
-exit \$status
-PLAY
-chmod +x "$work/play"
-# Wine's process outlives the game's window by about 2 seconds.
-E2E_END_SECONDS=5 bash "$here/../e2e/e2e_test.sh" installed "$work/play" "$frame_check" "$close_request" "$game" "$out"
+play_installed "$game" "$target" "$frame_check" "$close_request" "$out"
