@@ -56,12 +56,7 @@ else
     xvfb_start
 fi
 log="$XVFB_LIB_TEMP/watch.log"
-
-watch_says() { grep -q "^$1\( \|$\)" "$log"; }
-watch_value() { awk -v what="$1" '$1 == what {print $2; exit}' "$log"; }
-
-# Nanoseconds the process has run on a CPU.
-cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }
+. scripts/lib/measure_lib.sh
 
 # probe NAME [wait]: the bare tick, or with "wait" the wait alone, on an X
 # server of its own like the game's; sets NAME_pid, NAME_xvfb and NAME_display.
@@ -153,8 +148,6 @@ startup_ms() {
     echo $(( ($(watch_value title) - started) / 1000000 ))
     stop_game
 }
-
-median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
 # A font configuration like the system's whose only cache is an empty folder.
 cold_fonts() {

@@ -50,9 +50,7 @@ export XDG_RUNTIME_DIR="$XVFB_LIB_TEMP/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 outer_display=$DISPLAY
 
-watch_says() { grep -q "^$1\( \|$\)" "$log"; }
-watch_value() { awk -v what="$1" '$1 == what {print $2; exit}' "$log"; }
-cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }
+. scripts/lib/measure_lib.sh
 
 # compositor SCALE: weston with XWayland, its output the game's window at SCALE.
 compositor() {
@@ -122,8 +120,6 @@ startup_ms() {
     echo $(( ($(watch_value title) - started) / 1000000 ))
     stop_game
 }
-
-median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
 # The share of the game's 2x2 blocks on the output that are not one colour.
 soft_blocks() {
