@@ -51,13 +51,13 @@ desktop() {
 # xrandr is not installed.
 monitors() {
     command -v xrandr > /dev/null || { echo "xrandr is not installed" >&2; return 77; }
-    local spec name size output=screen
+    local monitor name size output=screen
     # The ones set before; the server's own, marked +, goes when one takes its output.
     for name in $(xrandr --listmonitors | awk 'NR > 1 && $2 !~ /^[*]?[+]/ {sub(/^[*]/, "", $2); print $2}'); do
         xrandr --delmonitor "$name" > /dev/null
     done
-    for spec in "$@"; do
-        name=${spec%%=*} size=${spec#*=}
+    for monitor in "$@"; do
+        name=${monitor%%=*} size=${monitor#*=}
         # A size in millimetres of its own (96 dots per inch) beside the pixels.
         xrandr --setmonitor "$name" "$(awk -F '[x+]' '{printf "%d/%dx%d/%d+%d+%d", $1, $1 * 254 / 960, $2, $2 * 254 / 960, $3, $4}' <<< "$size")" "$output"
         output=none
