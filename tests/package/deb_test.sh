@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Tests the Debian package as a player would use it: installs it, starts
+# Tests the Debian package as a player would use it: its dependency on a
+# plugin of libdecor, which draws the window's decorations on Wayland; installs it, starts
 # kestravon by name from an unrelated folder on a virtual display with the
 # installed case of the end-to-end tests (the title frame shows the installed
 # pictures, the code is typed, closing the window ends it with 0) and their
@@ -20,6 +21,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 ! dpkg-query -W -f='${Status}' kestravon 2> /dev/null | grep -q "ok installed" ||
     fail "kestravon is installed already; this test would remove it"
 trap 'dpkg --purge kestravon > /dev/null 2>&1 || true' EXIT
+
+# On a Wayland desktop that draws no decorations, the title bar and close box
+# are libdecor's plugin's, which libdecor itself only recommends.
+depends=$(dpkg-deb -f "$deb" Depends | sed 's/, /\n/g')
+grep -qx 'libdecor-0-plugin-1-cairo | libdecor-0-plugin-1' <<< "$depends" ||
+    fail "the package does not depend on libdecor's plugin: $(dpkg-deb -f "$deb" Depends)"
 
 dpkg -i "$deb" > /dev/null
 installed=$(dpkg -L kestravon)
