@@ -2,7 +2,7 @@
 # Checks the resources of a Windows build: the program's icon group is the icon
 # art of packaging/icons/ at 16, 24, 32 and 48 pixels as bitmaps and at 256 as
 # PNG; the program and the library carry version information with VERSION; the
-# program's manifest asks for no elevation, names Windows 7 to 11 and leaves DPI
+# program's manifest asks for no elevation and no uiAccess, names Windows 7 to 11 and leaves DPI
 # awareness unset. Needs no Wine.
 #
 #   resources_test.sh KESTRAVON.EXE FADE_BC.DLL VERSION ICONS_DIR
@@ -84,7 +84,12 @@ ProductVersion=$version"
 done
 
 manifest=$(wrestool -x --raw --type=24 --name=1 "$exe")
-grep -q '<requestedExecutionLevel level="asInvoker"' <<< "$manifest" || fail "the manifest asks for elevation"
+# Its one execution level: no elevation, and no access to other programs'
+# windows, which the platform refuses to start an unsigned program with outside
+# a secure folder.
+levels=$(grep -o '<requestedExecutionLevel[^>]*>' <<< "$manifest")
+[ "$levels" = '<requestedExecutionLevel level="asInvoker" uiAccess="false"/>' ] ||
+    fail "the manifest's execution level is not asInvoker without uiAccess: $levels"
 for os in 35138b9a-5d96-4fbd-8e2d-a2440225f93a 4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38 \
     1f676c76-80e1-4239-95bb-83d0f6d0da78 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a; do
     grep -q "<supportedOS Id=\"{$os}\"/>" <<< "$manifest" || fail "the manifest does not name the system $os"
