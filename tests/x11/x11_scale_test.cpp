@@ -1,18 +1,22 @@
 // What the SDL backend reads from the X display's desktop: Xft.dpi from a text
-// of X resources, and the two settings the scale takes from an XSETTINGS
-// property in either byte order, never reading past its bytes.
+// of X resources, the two settings the scale takes from an XSETTINGS property
+// in either byte order, never reading past its bytes, and the current desktop's
+// work area from the items of _NET_WORKAREA.
 #include "x11.h"
 
 #include "guarded_bytes.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 using namespace std::string_view_literals;
 using kestravon_test::GuardedBytes;
+using layer::scale::Area;
 using layer::scale::Desktop;
 
 TEST(X11Scale, XftDpiIsTheValueTheResourcesGiveIt) {
@@ -94,6 +98,34 @@ TEST(X11Scale, SettingsThatAreNotWholeGiveNothing) {
     std::string badType(kDpiMsb);
     badType[12] = '\x03';
     EXPECT_EQ(Take(badType).settingsDpi, 0);
+}
+
+// Each desktop's area is four items: x, y, width, height.
+TEST(X11Scale, WorkAreaIsTheCurrentDesktops) {
+    struct Case {
+        std::vector<long> items;
+        unsigned long current;
+        Area area;
+    };
+    const std::vector<long> twoDesktops = {0, 0, 3840, 2160, 0, 40, 3840, 2120};
+    const Case cases[] = {
+        {twoDesktops, 0, {0, 0, 3840, 2160}},
+        {twoDesktops, 1, {0, 40, 3840, 2120}},
+        // A desktop the property has no area for: the first one's.
+        {twoDesktops, 2, {0, 0, 3840, 2160}},
+        {{0, 0, 3840, 2160, 0, 40, 3840}, 1, {0, 0, 3840, 2160}},
+        // No whole area of the screen.
+        {{0, 40, 3840}, 0, {}},
+        {{0, 0, 3840, 2160, 0, 40, 0, 2120}, 1, {}},
+        {{0, 40, 3840, 0}, 0, {}},
+        {{-1, 40, 3840, 2120}, 0, {}},
+        {{0, 40, 3840, 4294967296}, 0, {}},
+    };
+    const auto fields = [](const Area& area) { return std::array{area.x, area.y, area.width, area.height}; };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fields(layer::x11::WorkAreaOf(c.items.data(), c.items.size(), c.current)), fields(c.area))
+            << c.items.size() << " items, desktop " << c.current;
+    }
 }
 
 }  // namespace

@@ -105,6 +105,12 @@ scale::Desktop ReadDesktop();
 // The value of Xft.dpi in a text of X resources, as written; empty when none
 // applies to it.
 std::string XftDpiOf(const char* resources);
+// The current desktop's work area from the items of a _NET_WORKAREA property,
+// x, y, width and height for each desktop in turn, as Xlib hands them out
+// (longs), and the desktop's number from _NET_CURRENT_DESKTOP: the first
+// desktop's where the number names none, and empty where the items hold no
+// whole area of the screen.
+scale::Area WorkAreaOf(const long* items, std::size_t count, unsigned long current);
 // Takes Gdk/WindowScalingFactor and Xft/DPI from the bytes of an XSETTINGS
 // property; a property that does not hold whole settings gives neither.
 void TakeSettings(const unsigned char* bytes, std::size_t count, scale::Desktop& desktop);

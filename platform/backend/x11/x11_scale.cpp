@@ -111,7 +111,6 @@ void ReadSettings(Display* display, scale::Desktop& desktop) {
     if (read && property.format == 8) TakeSettings(property.data, property.count, desktop);
 }
 
-// _NET_WORKAREA holds a work area for each desktop: the current one's.
 void ReadWorkArea(Display* display, scale::Desktop& desktop) {
     const Window root = DefaultRootWindow(display);
     const Atom workArea = XInternAtom(display, "_NET_WORKAREA", True);
@@ -119,20 +118,13 @@ void ReadWorkArea(Display* display, scale::Desktop& desktop) {
     Property areas;
     if (workArea == None || !Read(display, root, workArea, XA_CARDINAL, areas) || areas.format != 32) return;
     // Xlib hands out 32-bit items as longs.
-    const auto* values = reinterpret_cast<const long*>(areas.data);
     unsigned long index = 0;
     Property number;
     if (current != None && Read(display, root, current, XA_CARDINAL, number) && number.format == 32 &&
         number.count == 1) {
         index = static_cast<unsigned long>(*reinterpret_cast<const long*>(number.data));
     }
-    if (index >= areas.count / 4) index = 0;
-    if (areas.count < 4) return;
-    const long* area = values + index * 4;
-    const auto screenSized = [](long value) { return value >= 0 && value <= INT_MAX; };
-    if (!std::all_of(area, area + 4, screenSized) || area[2] == 0 || area[3] == 0) return;
-    desktop.workArea = {static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
-                        static_cast<int>(area[3])};
+    desktop.workArea = WorkAreaOf(reinterpret_cast<const long*>(areas.data), areas.count, index);
 }
 
 // Asked through the core protocol first: the extensions' libraries print a line
@@ -185,6 +177,15 @@ std::string XftDpiOf(const char* resources) {
     }
     XrmDestroyDatabase(database);
     return dpi;
+}
+
+scale::Area WorkAreaOf(const long* items, std::size_t count, unsigned long current) {
+    if (count < 4) return {};
+    const unsigned long index = current < count / 4 ? current : 0;
+    const long* area = items + index * 4;
+    const auto screenSized = [](long value) { return value >= 0 && value <= INT_MAX; };
+    if (!std::all_of(area, area + 4, screenSized) || area[2] == 0 || area[3] == 0) return {};
+    return {static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]), static_cast<int>(area[3])};
 }
 
 void TakeSettings(const unsigned char* bytes, std::size_t count, scale::Desktop& desktop) {
