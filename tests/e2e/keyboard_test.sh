@@ -15,7 +15,9 @@
 # nothing (at-rest); on a server without XInput 2, the shim NO_XINPUT2
 # preloaded, with and without the focus (no-xinput2, no-xinput2.unfocused); as
 # an untrusted client, which sees no key state and takes keys only while its
-# window has the focus (untrusted, untrusted.unfocused). REQUEST_COUNT counts
+# window has the focus (untrusted, untrusted.unfocused), and there a key held
+# while the focus leaves and let go in another window, which counts again once
+# the focus is back (untrusted.focus-lost). REQUEST_COUNT counts
 # the requests the server receives. Screenshots go to OUTPUT_DIR as PNG.
 set -euo pipefail
 
@@ -211,6 +213,24 @@ case "$case_name" in
         step 0
         xdotool windowfocus --sync "$GAME_WINDOW"
         play "${us_keys[@]}"
+        ;;
+    untrusted.focus-lost)
+        # O, the second letter, held down as the focus leaves and let go
+        # there; M B L then O, pressed again, make the code.
+        untrusted_start
+        layout us
+        start XAUTHORITY="$untrusted"
+        keys "${us_keys[0]}"
+        step 1
+        xdotool keydown o
+        step 2
+        focus_away
+        xdotool keyup o
+        xdotool windowfocus --sync "$GAME_WINDOW"
+        keys "${us_keys[@]:2:3}"
+        step 5
+        keys "${us_keys[5]}"
+        step 6
         ;;
     *) fail "unknown case $case_name" ;;
 esac
