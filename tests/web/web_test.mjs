@@ -2,8 +2,9 @@
 // at every title step and on the end screen equal tests/golden/*.png, with the
 // code typed as key events of a US, a French and a Russian layout; the timer's
 // rate in the page; a missing picture's line; 2 by 2 blocks at a device pixel
-// ratio of 2 and the scale at other viewports and ratios; the run's end when
-// the page goes away.
+// ratio of 2 and the scale at other viewports and ratios, the whole canvas in
+// view in a small window and on a phone, upright and turned; the code typed
+// as an on-screen keyboard types it; the run's end when the page goes away.
 //
 //   node tests/web/web_test.mjs PAGE_FOLDER GOLDEN_FOLDER OUT_FOLDER
 import fs from 'node:fs';
@@ -198,7 +199,9 @@ for (const [name, want] of missingFiles) {
     [1200, 800, 1.5, 690],
     [1200, 800, 1.25, 828],
     [1200, 800, 2, 1035],
-    [600, 400, 1, 1035],
+    [600, 400, 1, 600],
+    // An 800 by 500 window's page area: scaled down, to its height.
+    [800, 413, 1, 695.05],
     [1000, 600, 3, 690],
     [1200, 800, 3, 1035],
   ];
@@ -207,13 +210,147 @@ for (const [name, want] of missingFiles) {
     await page.reload();
     await waitForFrame(page, 'step0', 15000);
     const shown = await cssWidth();
-    check(Math.abs(shown - want) < 0.01, `viewport ${width} by ${height} at ratio ${ratio}: the canvas ${shown} CSS pixels wide (${want})`);
+    const inView = await page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return r.left >= 0 && r.top >= 0 && r.right <= innerWidth + 0.01 && r.bottom <= innerHeight + 0.01;
+    });
+    check(Math.abs(shown - want) < 0.01 && inView, `viewport ${width} by ${height} at ratio ${ratio}: the canvas ${shown} CSS pixels wide (${want})${inView ? ', all in view' : ', partly out of view'}`);
   }
   await page.setViewport({ width: 900, height: 600, deviceScaleFactor: 3 });
   await page.waitForFunction(() => Math.abs(document.getElementById('screen').getBoundingClientRect().width - 690) < 0.01,
     { timeout: 2000 }).catch(() => {});
   const resized = await cssWidth();
   check(Math.abs(resized - 690) < 0.01, `resized to 900 by 600 at ratio 3: the canvas ${resized} CSS pixels wide (690)`);
+  await page.close();
+}
+
+// A phone, upright and turned: the whole canvas in view, at one device pixel
+// per game pixel; no scrolling; the fullscreen control.
+const portrait = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
+const landscape = { ...portrait, width: 915, height: 412, isLandscape: true };
+async function placed(page) {
+  return page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    const scroller = document.scrollingElement;
+    return {
+      width: r.width, height: r.height,
+      inView: r.left >= 0 && r.top >= 0 && r.right <= innerWidth + 0.01 && r.bottom <= innerHeight + 0.01,
+      layout: [innerWidth, innerHeight],
+      scrolls: scroller.scrollWidth > scroller.clientWidth || scroller.scrollHeight > scroller.clientHeight,
+      fullscreenControl: !document.getElementById('fullscreen').hidden,
+    };
+  });
+}
+{
+  for (const [name, viewport, turned] of [['portrait', portrait, landscape], ['landscape', landscape, portrait]]) {
+    const { page, log } = await open(pageServer, viewport);
+    const first = await waitForFrame(page, 'step0', 15000);
+    for (const [shape, at] of [[name, viewport], [`${name} turned`, turned]]) {
+      if (at !== viewport) {
+        await page.setViewport(at);
+        await new Promise((resolve) => setTimeout(resolve, 300));
+      }
+      const p = await placed(page);
+      check(first.differing === 0 && p.inView && Math.abs(p.width - 394.29) < 0.01 && !p.scrolls &&
+        p.layout[0] === at.width && p.layout[1] === at.height && p.fullscreenControl,
+        `phone ${shape}: the canvas ${p.width.toFixed(2)} by ${p.height.toFixed(2)} CSS pixels (394.29 by 234.29)` +
+        `${p.inView ? ', all in view' : ', partly out of view'} of a layout viewport ${p.layout.join(' by ')}` +
+        `${p.scrolls ? ', scrolling' : ''}${p.fullscreenControl ? '' : ', no fullscreen control'}`);
+    }
+    const errors = log.filter((entry) => entry.type === 'error');
+    check(errors.length === 0, `phone ${name}: no error on the console${errors.length ? `: ${errors.map((e) => e.text).join(' | ')}` : ''}`);
+    await page.close();
+  }
+  const { page } = await open(pageServer);
+  await waitForFrame(page, 'step0', 15000);
+  const p = await placed(page);
+  check(!p.fullscreenControl, 'no fullscreen control on a desktop');
+  await page.close();
+}
+
+// The code typed as on-screen keyboards type it, on a phone: a tap on the game
+// focuses the text field, then each commit reaches the next frame, and the
+// field stays empty.
+const session = async (page, method, params) => {
+  const cdp = await page.createCDPSession();
+  await cdp.send(method, params);
+  await cdp.detach();
+};
+const unidentified = { key: 'Unidentified', code: '', windowsVirtualKeyCode: 229, nativeVirtualKeyCode: 229 };
+const typings = {
+  'one letter a commit': (text) => [['Input.insertText', { text }]],
+  'keydown 229 and a commit': (text) => [
+    ['Input.dispatchKeyEvent', { type: 'rawKeyDown', ...unidentified }],
+    ['Input.insertText', { text }],
+    ['Input.dispatchKeyEvent', { type: 'keyUp', ...unidentified }],
+  ],
+};
+{
+  for (const [typing, commits] of Object.entries(typings)) {
+    const { page, log } = await open(pageServer, portrait);
+    await waitForFrame(page, 'step0', 15000);
+    const box = await page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    });
+    await page.touchscreen.tap(box.x, box.y);
+    const focus = await page.evaluate(() => ({
+      focused: document.activeElement.id, label: document.activeElement.getAttribute('aria-label'), title: document.title,
+    }));
+    check(focus.focused === 'keys' && focus.label === focus.title && focus.title !== '',
+      `${typing}: a tap on the game focuses the text field labelled "${focus.label}" (${focus.focused || 'nothing'} focused)`);
+    const frames = ['step1', 'step2', 'step3', 'step4', 'step5', 'step6', 'end'];
+    let reached = 'step0';
+    for (const [i, character] of [...'tomblo '].entries()) {
+      for (const [method, params] of commits(character)) await session(page, method, params);
+      const frame = await waitForFrame(page, frames[i], 3000);
+      if (frame.differing !== 0) break;
+      reached = frames[i];
+    }
+    const state = await page.evaluate(() => ({ value: document.getElementById('keys').value, pressed: Module.kestravonPressed() }));
+    check(reached === 'end' && state.value === '' && state.pressed === 7,
+      `${typing}: "tomblo " reaches ${reached} pixel for pixel (end), ${state.pressed} key downs (7), the field holds "${state.value}"`);
+    const errors = log.filter((entry) => entry.type === 'error');
+    check(errors.length === 0, `${typing}: no error on the console${errors.length ? `: ${errors.map((e) => e.text).join(' | ')}` : ''}`);
+    await page.close();
+  }
+
+  // Several letters in one commit, then a space; stray characters between.
+  const { page } = await open(pageServer, portrait);
+  await waitForFrame(page, 'step0', 15000);
+  await page.focus('#keys');
+  await session(page, 'Input.insertText', { text: 'tOm1b-lo' });
+  const code = await waitForFrame(page, 'step6', 3000);
+  await session(page, 'Input.insertText', { text: ' ' });
+  const end = await waitForFrame(page, 'end', 3000);
+  check(code.differing === 0 && end.differing === 0,
+    `"tOm1b-lo" in one commit gives step6${code.differing ? ` (${code.differing} pixels differ)` : ''}, then a space the end screen${end.differing ? ` (${end.differing} pixels differ)` : ''}`);
+  await page.close();
+}
+
+// A key the page takes that also types into the field counts once, whether
+// the program saw it down or it came and went at once, as on-screen keyboards
+// that send key events send it.
+{
+  const { page } = await open(pageServer);
+  await waitForFrame(page, 'step0', 15000);
+  await page.focus('#keys');
+  const held = await pressUntil(page, 't', 'KeyT', 'step1');
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  const afterHeld = await page.evaluate(() => ({ pressed: Module.kestravonPressed(), value: document.getElementById('keys').value }));
+  check(held.differing === 0 && afterHeld.pressed === 1 && afterHeld.value === '',
+    `a key held in the field gives step1 and counts once (${afterHeld.pressed} key downs), the field holds "${afterHeld.value}"`);
+  await page.evaluate(() => {
+    const field = document.getElementById('keys');
+    field.dispatchEvent(new KeyboardEvent('keydown', { key: 'o', code: 'KeyO', keyCode: 79, bubbles: true }));
+    field.dispatchEvent(new InputEvent('input', { inputType: 'insertText', data: 'o', bubbles: true }));
+    field.dispatchEvent(new KeyboardEvent('keyup', { key: 'o', code: 'KeyO', keyCode: 79, bubbles: true }));
+  });
+  const tapped = await waitForFrame(page, 'step2', 3000);
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  const afterTap = await page.evaluate(() => Module.kestravonPressed());
+  check(tapped.differing === 0 && afterTap === 3,
+    `a key down, its text and its key up in one task give step2${tapped.differing ? ` (${tapped.differing} pixels differ)` : ''}: the key and then its text, ${afterTap - 1} key downs (2)`);
   await page.close();
 }
 

@@ -1,75 +1,148 @@
-// The web backend's page side (backend_web.cpp): the canvas, the page's key
-// events as the layer's virtual keys, the wait of the message loop.
+// The web backend's page side (backend_web.cpp): the canvas fitted to the
+// space in view, the page's key events and the text typed into its text field
+// as the layer's virtual keys (which key each stands for: page_keys.js), the
+// wait of the message loop.
 //
-// Limits: letters are the keys the active layout labels so (KeyboardEvent.key),
-// whatever the shift level; a key that gives a letter of a script without
-// Latin letters counts as the letter at its place on the us layout
-// (KeyboardEvent.code), and so does a digit key that gives a symbol or an
-// accented letter, as the digit rows of French layouts do without Shift.
+// Typed text is for on-screen keyboards, whose keys come as text and not as
+// key events: each letter or space committed to the field (a composition when
+// it ends) is a key down at the start of the next tick and a key up at the
+// start of the tick after, one character at a time. A key event taken as a
+// key that also types into the field counts once: its text is dropped, unless
+// the key went up before the program read it down (an on-screen keyboard that
+// sends both at once), when the text counts in its place.
+//
+// Limits: a tick is a wait ended by its deadline. A physical key that goes up
+// before the program reads it is unseen, as on the platform, except as above.
 mergeInto(LibraryManager.library, {
   $kestravon: {
     // Set as the window opens: the library's objects are written out as text,
     // which keeps no Map.
     queue: null,     // page events as [kind, virtualKey, alt]: 0 close, 1 key down, 2 key up
-    held: null,      // KeyboardEvent.code of each key held down -> its virtual key
+    held: null,      // KeyboardEvent.code of each key held down -> {virtualKey, read, text}
+    typing: null,    // the held key whose text the field may take next
+    typed: null,     // virtual keys of the characters typed, not yet pressed
+    typedDown: 0,    // the typed character's key held down for this tick
     wake: null,      // ends the wait in progress
     canvas: null,
+    field: null,
     context: null,
     image: null,
     timeouts: 0,     // waits ended by their deadline: the message loop's timer ticks
     flushed: 0,      // pixels put on the canvas
-
-    virtualKey: function(event) {
-      if (event.code === 'Space' || event.key === ' ') return 0x20;
-      if (event.key === 'F4') return 0x73;
-      const key = event.key;
-      if (/^[A-Za-z0-9]$/.test(key)) return key.toUpperCase().charCodeAt(0);
-      const place = /^(?:Key([A-Z])|Digit([0-9]))$/.exec(event.code);
-      if (!place || [...key].length !== 1) return 0;
-      if (/\p{L}/u.test(key) && !/\p{Script=Latin}/u.test(key)) return (place[1] || place[2]).charCodeAt(0);
-      if (place[2] !== undefined) return place[2].charCodeAt(0);
-      return 0;
-    },
+    pressed: 0,      // key downs queued
 
     post: function(kind, virtualKey, alt) {
+      if (kind === 1) ++kestravon.pressed;
       kestravon.queue.push([kind, virtualKey, alt ? 1 : 0]);
       if (kestravon.wake) kestravon.wake();
     },
 
-    // The canvas at a whole number of device pixels per game pixel: the
-    // page's device pixel ratio rounded, halves up, made smaller while the
-    // canvas would not fit in the viewport; centred at a whole CSS pixel.
+    // The space in view, in CSS pixels: the visual viewport, as an on-screen
+    // keyboard leaves it, taken at a scale of 1 so that a pinch zoom moves
+    // nothing.
+    view: function() {
+      const visual = window.visualViewport;
+      if (!visual) return {width: window.innerWidth, height: window.innerHeight};
+      return {width: visual.width * visual.scale, height: visual.height * visual.scale};
+    },
+
+    // The canvas at a whole number of device pixels per game pixel where one
+    // device pixel per game pixel fits in view: the page's device pixel ratio
+    // rounded, halves up, made smaller while the canvas would not fit;
+    // centred at a whole CSS pixel. Where even one does not fit, scaled down
+    // to fit, smoothly, and centred.
     fit: function() {
       const canvas = kestravon.canvas;
       const ratio = window.devicePixelRatio || 1;
-      const across = window.innerWidth * ratio, down = window.innerHeight * ratio;
+      const view = kestravon.view();
+      const across = view.width * ratio, down = view.height * ratio;
       let scale = Math.min(8, Math.max(1, Math.floor(ratio + 0.5)));
       while (scale > 1 && (canvas.width * scale > across || canvas.height * scale > down)) --scale;
-      const width = canvas.width * scale, height = canvas.height * scale;
-      canvas.style.width = (width / ratio) + 'px';
-      canvas.style.height = (height / ratio) + 'px';
-      canvas.style.left = Math.max(0, Math.floor((across - width) / 2 / ratio)) + 'px';
-      canvas.style.top = Math.max(0, Math.floor((down - height) / 2 / ratio)) + 'px';
+      const whole = canvas.width * scale <= across && canvas.height * scale <= down;
+      let width, height, left, top;
+      if (whole) {
+        width = canvas.width * scale / ratio;
+        height = canvas.height * scale / ratio;
+        left = Math.floor((view.width - width) / 2);
+        top = Math.floor((view.height - height) / 2);
+      } else {
+        const fraction = Math.min(view.width / canvas.width, view.height / canvas.height);
+        width = canvas.width * fraction;
+        height = canvas.height * fraction;
+        left = (view.width - width) / 2;
+        top = (view.height - height) / 2;
+      }
+      canvas.style.width = width + 'px';
+      canvas.style.height = height + 'px';
+      canvas.style.left = left + 'px';
+      canvas.style.top = top + 'px';
+      canvas.style.imageRendering = whole ? 'pixelated' : 'auto';
     },
 
     onKeyDown: function(event) {
-      const virtualKey = kestravon.virtualKey(event);
+      const virtualKey = kestravonKeys.ofEvent(event);
       if (!virtualKey) return;
-      if (!event.ctrlKey && !event.metaKey) event.preventDefault();
-      kestravon.held.set(event.code, virtualKey);
+      // The field takes the text a key types, so that it can be told apart
+      // from the key.
+      const types = event.target === kestravon.field && [...event.key].length === 1;
+      if (!types && !event.ctrlKey && !event.metaKey) event.preventDefault();
+      const entry = {virtualKey: virtualKey, read: false, text: 0};
+      kestravon.held.set(event.code, entry);
+      kestravon.typing = types ? entry : null;
       kestravon.post(1, virtualKey, event.altKey);
     },
 
     onKeyUp: function(event) {
-      const virtualKey = kestravon.held.get(event.code) || kestravon.virtualKey(event);
+      const entry = kestravon.held.get(event.code);
       kestravon.held.delete(event.code);
+      if (kestravon.typing === entry) kestravon.typing = null;
+      const virtualKey = entry ? entry.virtualKey : kestravonKeys.ofEvent(event);
       if (virtualKey) kestravon.post(2, virtualKey, event.altKey);
+      if (entry && !entry.read && entry.text) kestravon.typed.push(entry.text);
+    },
+
+    type: function(text) {
+      for (const character of text) {
+        const virtualKey = kestravonKeys.ofCharacter(character);
+        if (kestravon.typing) {
+          kestravon.typing.text = virtualKey;
+          kestravon.typing = null;
+        } else if (virtualKey) {
+          kestravon.typed.push(virtualKey);
+        }
+      }
+    },
+
+    // Text committed to the field; a composition's text when it ends. The
+    // field is kept empty.
+    onInput: function(event) {
+      if (event.inputType === 'insertText' && event.data) kestravon.type(event.data);
+      if (!event.isComposing) kestravon.field.value = '';
+    },
+
+    onCompositionEnd: function(event) {
+      if (event.data) kestravon.type(event.data);
+      kestravon.field.value = '';
+    },
+
+    // At the start of a tick: the typed character's key down goes up, or the
+    // next one goes down.
+    tick: function() {
+      if (kestravon.typedDown) {
+        kestravon.queue.push([2, kestravon.typedDown, 0]);
+        kestravon.typedDown = 0;
+      } else if (kestravon.typed.length) {
+        kestravon.typedDown = kestravon.typed.shift();
+        kestravon.queue.push([1, kestravon.typedDown, 0]);
+        ++kestravon.pressed;
+      }
     },
 
     // Key releases are not seen without the focus.
     onBlur: function() {
-      for (const virtualKey of kestravon.held.values()) kestravon.post(2, virtualKey, false);
+      for (const entry of kestravon.held.values()) kestravon.post(2, entry.virtualKey, false);
       kestravon.held.clear();
+      kestravon.typing = null;
     },
 
     onPageHide: function() { kestravon.post(0, 0, false); },
@@ -91,6 +164,9 @@ mergeInto(LibraryManager.library, {
       window[method]('blur', kestravon.onBlur);
       window[method]('pagehide', kestravon.onPageHide);
       window[method]('resize', kestravon.fit);
+      if (window.visualViewport) window.visualViewport[method]('resize', kestravon.fit);
+      kestravon.field[method]('input', kestravon.onInput);
+      kestravon.field[method]('compositionend', kestravon.onCompositionEnd);
     },
   },
 
@@ -101,8 +177,11 @@ mergeInto(LibraryManager.library, {
     canvas.width = width;
     canvas.height = height;
     kestravon.canvas = canvas;
+    kestravon.field = Module['keyField'];
+    kestravon.field.setAttribute('aria-label', document.title);
     kestravon.queue = [];
     kestravon.held = new Map();
+    kestravon.typed = [];
     kestravon.context = canvas.getContext('2d', {alpha: false});
     kestravon.fit();
     kestravon.watchRatio();
@@ -110,6 +189,7 @@ mergeInto(LibraryManager.library, {
     // For the page's tests and measurements.
     Module['kestravonTimeouts'] = function() { return kestravon.timeouts; };
     Module['kestravonFlushed'] = function() { return kestravon.flushed; };
+    Module['kestravonPressed'] = function() { return kestravon.pressed; };
   },
 
   kestravon_show__deps: ['$kestravon'],
@@ -119,6 +199,8 @@ mergeInto(LibraryManager.library, {
   kestravon_close: function() {
     kestravon.listeners(false);
     kestravon.held.clear();
+    kestravon.typed.length = 0;
+    kestravon.typedDown = 0;
   },
 
   // Pixels are 0x00RRGGBB words; the canvas takes bytes R, G, B, A, which a
@@ -177,6 +259,7 @@ mergeInto(LibraryManager.library, {
         timer = setTimeout(function() {
           timer = null;
           ++kestravon.timeouts;
+          kestravon.tick();
           kestravon.wake();
         }, Math.ceil(milliseconds));
       }
@@ -185,9 +268,13 @@ mergeInto(LibraryManager.library, {
 
   kestravon_key_down__deps: ['$kestravon'],
   kestravon_key_down: function(virtualKey) {
-    for (const held of kestravon.held.values()) {
-      if (held === virtualKey) return 1;
+    let down = kestravon.typedDown === virtualKey;
+    for (const entry of kestravon.held.values()) {
+      if (entry.virtualKey === virtualKey) {
+        entry.read = true;
+        down = true;
+      }
     }
-    return 0;
+    return down ? 1 : 0;
   },
 });

@@ -29,11 +29,12 @@ kestravon_layer(kestravon_layer_web backend/web
   backend/web/backend_web.cpp backend/web/face_table.cpp backend/web/maths.cpp backend/web/page_icon.cpp
   ${generated}/cp932_table.cpp)
 target_link_options(kestravon_layer_web INTERFACE
-  --js-library ${web}/backend_web.js
+  --pre-js ${web}/page_keys.js --js-library ${web}/backend_web.js
   -sASYNCIFY -sASYNCIFY_IMPORTS=kestravon_wait
   -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME -sFORCE_FILESYSTEM -sENVIRONMENT=web
   -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency)
-set_property(TARGET kestravon_layer_web APPEND PROPERTY INTERFACE_LINK_DEPENDS ${web}/backend_web.js)
+set_property(TARGET kestravon_layer_web APPEND PROPERTY INTERFACE_LINK_DEPENDS
+  ${web}/page_keys.js ${web}/backend_web.js)
 
 # The face the desktop's fontconfig gives the game's texts, cut down to the
 # characters of code page 932, outlines and hints as they are.
