@@ -23,7 +23,7 @@
 # display is named: 69 and one line) and no-renderer (SDL makes the window no
 # renderer, through the shim NO_RENDERER: 69 and one line at once, no window
 # shown), no-renderer-by-default (the same where no video driver is chosen:
-# the game on XWayland instead, with nothing on standard error). Screenshots go to OUTPUT_DIR as PNG.
+# the game on XWayland instead, with one line that says so). Screenshots go to OUTPUT_DIR as PNG.
 set -euo pipefail
 
 case_name=$1 kestravon=$2 frame_check=$3 xtest_keys=$4 assets=$5 golden=$6 out=$7 no_renderer=$8
@@ -292,6 +292,9 @@ no-renderer-by-default)
     CLIENT_Y=$((CLIENT_Y + 150)) CLIENT_SIZE=1000x410
     convert "$out/golden-step0.ppm" -crop 1000x410+0+150 +repage "$out/part-step0.ppm"
     expect_frame 5 step0 scaled 1 "$out/part-step0.ppm"
+    [ "$(cat "$errors")" = "kestravon: SDL's wayland video driver gives the window neither a surface nor a renderer (no renderer in this test), so the window opens on the desktop's X server instead; a GL driver (Mesa's EGL and OpenGL libraries) lets it be a Wayland window" ] ||
+        fail "the game said: $(cat "$errors")"
+    : > "$errors"
     kill -TERM "$GAME_PID"
     ends_with_0 SIGTERM
     ;;

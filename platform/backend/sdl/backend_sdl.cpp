@@ -7,7 +7,8 @@
 // Limits: unless SDL_VIDEODRIVER names a video driver, only Wayland (where
 // WAYLAND_DISPLAY says the desktop is one; wayland.h) and then X11 are tried,
 // never SDL's drivers that show nothing. Where Wayland was taken by default, a
-// window that cannot show its pixels there is made on X11 instead; no display,
+// window that cannot show its pixels there (no GL driver gives SDL a renderer)
+// is made on X11 instead, which the player is told in one line; no display,
 // a window that cannot show them, or a lost connection end the process through
 // exits.h. Key state comes from the X server (x11_keyboard.cpp) whatever
 // window has the focus, on other video drivers from SDL's, which follows the
@@ -20,6 +21,7 @@
 #include "cp932.h"
 #include "exits.h"
 #include "key_table.h"
+#include "notice.h"
 #include "sdl_events.h"
 #include "sdl_keyboard.h"
 #include "sdl_screen.h"
@@ -96,7 +98,11 @@ SDL_Window* MakeWindow(const std::string& name, int x, int y, int width, int hei
         sdl::DestroyWindow();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return sdl::MakeWindow(name, x, y, width, height);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            TellPlayer(why + ", so the window opens on the desktop's X server instead; a GL driver (Mesa's EGL "
+                             "and OpenGL libraries) lets it be a Wayland window");
+            return sdl::MakeWindow(name, x, y, width, height);
+        }
         EndWithoutDisplay(why + ", and " + NoXDisplayReason());
     }
     if (!window) return nullptr;
