@@ -37,6 +37,14 @@ Desktop WithSettings(int windowScaling, int settingsDpi) {
     return desktop;
 }
 
+// A Wayland output at that scale, whose work area SDL gives in device pixels.
+Desktop OnOutput(double scale, int width = 3840, int height = 2160) {
+    Desktop desktop;
+    desktop.outputScale = scale;
+    desktop.workArea = {0, 0, width, height};
+    return desktop;
+}
+
 TEST(Scale, ComesFromTheSettingOrTheDesktop) {
     struct Case {
         const char* name;
@@ -77,6 +85,19 @@ TEST(Scale, ComesFromTheSettingOrTheDesktop) {
         {"auto with nothing", "auto", nullptr, kUhd, 1},
         {"an empty setting is unset, with Xft.dpi 192", "", nullptr, WithDpi("192"), 2},
         {"an empty setting is unset, with nothing", "", nullptr, kUhd, 1},
+        {"output scale 1", nullptr, nullptr, OnOutput(1), 1},
+        {"output scale 1.25 rounds down", nullptr, nullptr, OnOutput(1.25), 1},
+        {"output scale 1.5 rounds its half up", nullptr, nullptr, OnOutput(1.5), 2},
+        {"output scale 1.75", nullptr, nullptr, OnOutput(1.75), 2},
+        {"output scale 2", nullptr, nullptr, OnOutput(2), 2},
+        {"output scale 2.25 rounds down", nullptr, nullptr, OnOutput(2.25), 2},
+        {"output scale 2.5 rounds its half up", nullptr, nullptr, OnOutput(2.5), 3},
+        {"output scale 1.5 as 1000 pixels shown as 667", nullptr, nullptr, OnOutput(1000.0 / 667), 2},
+        {"output scale 1.5 as 1553 pixels of a 1035 window", nullptr, nullptr, OnOutput(1553.0 / 1035), 2},
+        {"output scale 1.25 as 1294 pixels of a 1035 window", nullptr, nullptr, OnOutput(1294.0 / 1035), 1},
+        {"output scale 1.5 on a 1920x1080 output", nullptr, nullptr, OnOutput(1.5, 1920, 1080), 1},
+        {"output scale 1.5 before GDK_SCALE", nullptr, "3", OnOutput(1.5), 2},
+        {"an override of 1 at output scale 1.5", "1", nullptr, OnOutput(1.5), 1},
     };
     for (const Case& c : cases) {
         const layer::scale::Choice choice = Choose(c.setting, c.gdkScale, c.desktop, 0, 0, 1035, 615);

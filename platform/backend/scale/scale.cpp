@@ -16,10 +16,21 @@ namespace {
 // shows everything twice as large.
 constexpr double kBaseDpi = 96;
 
-// A scale from a density, halves going up: 144 dots per inch is 2.
+// A whole scale, halves going up.
+int Rounded(double scale) { return static_cast<int>(std::clamp(std::floor(scale + 0.5), 1.0, double{kLargest})); }
+
+// A scale from a density: 144 dots per inch is 2.
 std::optional<int> FromDpi(double dpi) {
     if (!std::isfinite(dpi) || dpi <= 0) return std::nullopt;
-    return static_cast<int>(std::clamp(std::floor(dpi / kBaseDpi + 0.5), 1.0, double{kLargest}));
+    return Rounded(dpi / kBaseDpi);
+}
+
+// Fractional output scales come in 120ths; a compositor that gives the scale
+// as two sizes in whole pixels gives it a little off (1000 pixels shown as 667).
+std::optional<int> FromOutputScale(double scale) {
+    if (!std::isfinite(scale) || scale <= 0) return std::nullopt;
+    constexpr double kSteps = 120;
+    return Rounded(std::round(scale * kSteps) / kSteps);
 }
 
 // Xft.dpi is a decimal number, whole or not, between blanks.
@@ -45,6 +56,7 @@ std::optional<int> FromGdkScale(const char* text) {
 int DesktopScale(const char* gdkScale, const Desktop& desktop) {
     if (const auto scale = FromXftDpi(desktop.xftDpi)) return *scale;
     if (desktop.windowScaling >= 1) return std::min(desktop.windowScaling, kLargest);
+    if (const auto scale = FromOutputScale(desktop.outputScale)) return *scale;
     if (const auto scale = FromDpi(desktop.settingsDpi / 1024.0)) return *scale;
     if (const auto scale = FromGdkScale(gdkScale)) return *scale;
     return 1;

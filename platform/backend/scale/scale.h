@@ -1,6 +1,7 @@
 // The window's scale on a high-density desktop: each pixel of the client area
-// shown as a k by k block of device pixels, k chosen once as the window opens,
-// and the place it opens at, wholly on one monitor.
+// shown as a k by k block of device pixels, k chosen as the window opens (and
+// on Wayland again on an output of another scale), and the place it opens at,
+// wholly on one monitor.
 #pragma once
 
 #include <string>
@@ -31,6 +32,7 @@ struct Desktop {
     std::string xftDpi;     // Xft.dpi of the X resources, as written there
     int windowScaling = 0;  // XSETTINGS Gdk/WindowScalingFactor
     int settingsDpi = 0;    // XSETTINGS Xft/DPI, in 1024ths of a dot per inch
+    double outputScale = 0; // a Wayland output's scale, whole or fractional
     std::vector<Monitor> monitors;
     Area workArea;          // the current desktop's, less the panels, across the monitors
 };
@@ -47,8 +49,10 @@ struct Choice {
 // GDK_SCALE, each null when unset; an empty setting is unset. The scale is the
 // setting's whole number from 1 to kLargest, or with "auto" (or a setting it
 // cannot take, which the message then names) the desktop's: Xft.dpi / 96,
-// else Gdk/WindowScalingFactor, else Xft/DPI / 96, else GDK_SCALE, else 1,
-// rounded to the nearest whole number with halves going up.
+// else Gdk/WindowScalingFactor, else the output's scale (to the nearest 120th,
+// the step of the compositors' fractional scales: 1.4993 is 1.5), else
+// Xft/DPI / 96, else GDK_SCALE, else 1, rounded to the nearest whole number
+// with halves going up (1.25 is 1, 1.5 is 2, 2.25 is 2).
 //
 // The window opens on the primary monitor (the first one where none is), as a
 // new window does on the platform, whose positions count from that monitor's

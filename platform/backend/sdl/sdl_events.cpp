@@ -16,9 +16,18 @@
 
 #include <SDL.h>
 
+#include <cmath>
+
 namespace layer::sdl {
 
 using backend::Event;
+
+namespace {
+
+// A position in SDL's units as one in device pixels.
+int Device(int position) { return static_cast<int>(std::floor(position * PointScale())); }
+
+}  // namespace
 
 bool Translate(const SDL_Event& e, Event& event) {
     switch (e.type) {
@@ -51,7 +60,13 @@ bool Translate(const SDL_Event& e, Event& event) {
                     event = Event{Event::Kind::Uncovered};
                     event.area = blocks::ClientArea();
                     return true;
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                    if (!FollowPointScale()) return false;
+                    TakePixels();
+                    event = Event{Event::Kind::Resized};
+                    return true;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    FollowPointScale();
                     TakePixels();
                     event = Event{Event::Kind::Resized};
                     return true;
@@ -72,14 +87,14 @@ bool Translate(const SDL_Event& e, Event& event) {
         }
         case SDL_MOUSEMOTION:
             event = Event{Event::Kind::MouseMove};
-            event.x = blocks::FromDevice(e.motion.x * PointScale());
-            event.y = blocks::FromDevice(e.motion.y * PointScale());
+            event.x = blocks::FromDevice(Device(e.motion.x));
+            event.y = blocks::FromDevice(Device(e.motion.y));
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             event = Event{e.type == SDL_MOUSEBUTTONDOWN ? Event::Kind::ButtonDown : Event::Kind::ButtonUp};
-            event.x = blocks::FromDevice(e.button.x * PointScale());
-            event.y = blocks::FromDevice(e.button.y * PointScale());
+            event.x = blocks::FromDevice(Device(e.button.x));
+            event.y = blocks::FromDevice(Device(e.button.y));
             event.button = e.button.button;
             event.clicks = e.button.clicks;
             return true;

@@ -65,13 +65,19 @@ PixelView DevicePixels() {
 bool Showing() { return s.surface || s.deep || s.texture; }
 
 // Puts that part of the device pixels on the screen. A renderer presents
-// whole frames: all of the texture goes, as it is.
+// whole frames: all of the texture goes, as it is, and only while it is the
+// drawable's size; once SDL has given the drawable a new size (the surface
+// entered an output of another scale), nothing goes until the size-change
+// event has made the pixels for it.
 void PutOnScreen(const Box& box) {
     if (s.deep) {
         x11::SendDeep(box);
         return;
     }
     if (s.renderer) {
+        int width = 0, height = 0;
+        SDL_GetRendererOutputSize(s.renderer, &width, &height);
+        if (width != s.deviceWidth || height != s.deviceHeight) return;
         SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
         SDL_RenderPresent(s.renderer);
         return;

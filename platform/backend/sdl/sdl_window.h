@@ -1,6 +1,7 @@
 // The SDL window and its size: made hidden and resizable at high density, its
-// scale (scale.h) chosen once as it opens and its place at it, the largest
-// client area the desktop holds, and the window manager's borders fitted once.
+// scale (scale.h) chosen as it opens and on Wayland again on an output of
+// another scale, its place and size at it, the largest client area the
+// desktop holds, and the window manager's borders fitted once.
 #pragma once
 
 #include <string>
@@ -20,11 +21,17 @@ void DestroyWindow();
 // desktop says, the scale, and the window's size and place at it, on one
 // monitor; then the largest client area.
 void PlaceWindow(int x, int y, int outerWidth, int outerHeight);
+// On Wayland, once SDL's drawable has a new size or the window a new output:
+// where the output's scale has changed (the surface entered an output of
+// another), chooses the scale again and sizes the window for it, and says
+// so. A new size at the same output scale, as a player's resize gives, keeps
+// the scale.
+bool FollowPointScale();
 // Each pixel of the client area is Scale() by Scale() device pixels.
 int Scale();
 // Device pixels to a unit of SDL's window sizes and positions: 1 on X11, a
-// Wayland output's scale for a high-density window.
-int PointScale();
+// Wayland output's scale, whole or fractional, for a high-density window.
+double PointScale();
 // Brings a window size beyond the largest client area back to it; gives the
 // window's size in SDL's units, each at most the largest.
 void LimitSize(int& width, int& height);
