@@ -11,10 +11,10 @@ file(MAKE_DIRECTORY ${cp932_dir})
 find_program(KESTRAVON_HOST_CXX NAMES c++ g++ REQUIRED)
 set(table_gen ${cp932_dir}/cp932_table_gen)
 add_custom_command(OUTPUT ${table_gen}
-  COMMAND ${KESTRAVON_HOST_CXX} -std=c++20 -O1 -I${cp932_platform}/gdi
-    ${cp932_platform}/backend/web/cp932_table_gen.cpp ${cp932_platform}/iconv/cp932_tables.cpp -o ${table_gen}
-  DEPENDS ${cp932_platform}/backend/web/cp932_table_gen.cpp ${cp932_platform}/iconv/cp932_tables.cpp
-    ${cp932_platform}/gdi/cp932_tables.h ${cp932_platform}/gdi/cp932.h
+  COMMAND ${KESTRAVON_HOST_CXX} -std=c++20 -O1 -I${cp932_platform}/text
+    ${cp932_platform}/text/iconv/cp932_table_gen.cpp ${cp932_platform}/text/iconv/cp932_tables.cpp -o ${table_gen}
+  DEPENDS ${cp932_platform}/text/iconv/cp932_table_gen.cpp ${cp932_platform}/text/iconv/cp932_tables.cpp
+    ${cp932_platform}/text/cp932_tables.h ${cp932_platform}/text/cp932.h
   VERBATIM)
 set(KESTRAVON_CP932_TABLE ${cp932_dir}/cp932_table.cpp)
 set(KESTRAVON_CP932_CHARACTERS ${cp932_dir}/cp932_characters.txt)
