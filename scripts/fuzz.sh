@@ -35,7 +35,7 @@ case "${1:-}" in
             "$out/draw-corpus" fuzz/corpus/draw 2>&1 | grep -E "INITED|DONE" || true
         llvm-profdata merge -sparse "$out"/draw-*.profraw -o "$out/draw.profdata"
         llvm-cov report "$bin/draw_fuzz_coverage" -instr-profile="$out/draw.profdata" \
-            platform/redraw/changes.cpp platform/redraw/changes.h \
+            platform/surface/changes.cpp platform/surface/changes.h \
             platform/redraw/deferred.cpp platform/redraw/deferred.h
         exit
         ;;
