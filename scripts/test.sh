@@ -4,7 +4,8 @@
 # UndefinedBehaviorSanitizer and LeakSanitizer, a run under valgrind's memcheck,
 # a soak of the optimised build, the 32-bit and 64-bit Windows cross-builds
 # played under Wine, the Debian package, the Windows zip and both Windows
-# installers installed and played, the page built with emscripten and played in
+# installers installed and played, the tarball and the Debian package played
+# in chroots of Debian 12, 13 and sid, the page built with emscripten and played in
 # headless Chromium, and a short fuzzing run. CI runs it through .ci/run.
 #
 #   bash scripts/test.sh
@@ -54,6 +55,17 @@ for setup in "${installers[@]}"; do
         "build/packages/screens/$(basename "$setup" .exe)"
 done
 echo "packages: $((SECONDS - started)) s"
+
+echo "== other systems: the tarball unpacked and played on bare Debian 12, 13 and sid, the .deb installed and played on Debian 13, in chroots kept in build/chroots"
+started=$SECONDS
+tarball=$(bash scripts/package.sh tarball)
+if [ "$(id -u)" -eq 0 ]; then
+    bash tests/package/chroot_test.sh "$tarball" "$deb" "$e2e/frame_check" "$e2e/close_request" tests/golden \
+        build/chroots build/packages/screens/chroots
+else
+    echo "Skipped the tarball and the .deb on other Debian releases: making their chroots needs root."
+fi
+echo "other systems: $((SECONDS - started)) s"
 
 echo "== web: the page built with emscripten, played in headless Chromium"
 started=$SECONDS

@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# Tests the tarball and the Debian package on bare systems of other Debian
+# releases, minbase chroots made by debootstrap: the tarball unpacked and played
+# on Debian 12, which has no SDL, X11 library, locale data or font installed,
+# on Debian 13 and on sid; the .deb installed with apt and played on another
+# chroot of Debian 13. Each is started with nothing but a player's bare
+# environment and plays on a virtual display of this machine, which it reaches
+# through the X server's abstract socket: the window titled KESTRAVON, every
+# title step and the end screen the golden frame, the code typed, SPACE, exit
+# code 0 once the window is closed, and nothing on standard error. The tarball
+# folder's installer adds and removes its menu entry and icons. The chroots are
+# kept in CHROOTS between runs, the releases taken from this machine's apt
+# sources; a release that cannot be had from them is skipped with one line.
+# Needs root.
+#
+#   chroot_test.sh TARBALL DEB FRAME_CHECK CLOSE_REQUEST GOLDEN_DIR CHROOTS OUTPUT_DIR
+set -euo pipefail
+
+tarball=$(realpath "$1") deb=$(realpath "$2") frame_check=$(realpath "$3") close_request=$(realpath "$4")
+golden=$(realpath "$5") chroots=$6 results=$7
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../scripts/lib/xvfb_lib.sh"
+. "$here/../e2e/e2e_lib.sh"
+trap xvfb_lib_cleanup EXIT
+
+[ "$(id -u)" -eq 0 ] || fail "making chroots needs root"
+mkdir -p "$chroots" "$results"
+chroots=$(realpath "$chroots")
+folder=$(basename "$tarball" .tar.gz)
+# The archive this machine's apt takes its packages from; debootstrap's own
+# default where it names none.
+mirror=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/*.sources 2> /dev/null | grep -v security | head -n 1)
+[ -n "$mirror" ] || mirror=$(awk '$1 == "deb" && $0 !~ /security/ {for (i = 2; i <= NF; i++) if ($i ~ /:\/\//) {print $i; exit}}' \
+    /etc/apt/sources.list 2> /dev/null || true)
+
+# made NAME: whether the chroot NAME is there, complete.
+made() { [ -e "$chroots/$1/.kestravon-made" ]; }
+
+# debootstrap_into SUITE NAME: the minbase chroot of SUITE as CHROOTS/NAME,
+# unless it is there; its output in CHROOTS/NAME.log.
+debootstrap_into() {
+    local root=$chroots/$2
+    made "$2" && return 0
+    rm -rf --one-file-system "$root.new"
+    if debootstrap --variant=minbase "$1" "$root.new" ${mirror:+"$mirror"} > "$chroots/$2.log" 2>&1; then
+        touch "$root.new/.kestravon-made"
+        mv "$root.new" "$root"
+    else
+        rm -rf --one-file-system "$root.new"
+    fi
+}
+
+# The chroots are made together; each is mostly waiting for the registry.
+suites=(bookworm trixie sid)
+for suite in "${suites[@]}"; do debootstrap_into "$suite" "$suite" & done
+wait
+if made trixie && ! made trixie-deb; then
+    rm -rf --one-file-system "$chroots/trixie-deb"
+    cp -a "$chroots/trixie" "$chroots/trixie-deb"
+fi
+
+# in_chroot NAME COMMAND...: COMMAND as root in the chroot NAME with nothing
+# but a player's bare environment and the virtual display, and /proc, where
+# the dynamic linker finds the program's own folder for its run path; mounted
+# in a mount namespace of its own, it goes away with the command.
+in_chroot() {
+    local root=$chroots/$1
+    shift
+    exec env -i DISPLAY="${DISPLAY:-}" HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin:/usr/games \
+        TERM=dumb unshare --mount sh -c 'mount -t proc proc "$0/proc" && exec chroot "$0" "$@"' "$root" "$@"
+}
+
+# play NAME CHROOT COMMAND...: the game started by COMMAND in CHROOT, played
+# from the title to the end screen, each frame the golden one; screenshots in
+# OUTPUT_DIR/NAME.
+play() {
+    local name=$1 root=$2 key step=0
+    shift 2
+    out=$results/$name errors=$results/$name/stderr.txt
+    mkdir -p "$out"
+    for frame in step0 step1 step2 step3 step4 step5 step6 end; do
+        convert "$golden/$frame.png" -depth 8 "$out/golden-$frame.ppm"
+    done
+    xvfb_start
+    (in_chroot "$root" "$@" 2> "$errors") &
+    GAME_PID=$!
+    game_window || fail "$name: no window titled KESTRAVON appeared"
+    expect_frame 10 step0 scaled 1 "$out/golden-step0.ppm"
+    for key in t o m b l o; do
+        step=$((step + 1))
+        key_until "$key" 5 "step$step" scaled 1 "$out/golden-step$step.ppm"
+    done
+    key_until space 5 end scaled 1 "$out/golden-end.ppm"
+    E2E_END_SECONDS=5 closes_with send_close_request
+    [ ! -s "$errors" ] || fail "$name: the game wrote to standard error"
+    rm -f "$out"/golden-*.ppm
+    xvfb_lib_cleanup
+    echo "PASS: $name: played to the end screen, every frame the golden one"
+}
+
+# Debian 12's chroot stays as debootstrap made it: nothing the tarball brings.
+if made bookworm; then
+    for path in usr/lib/x86_64-linux-gnu/libSDL2-2.0.so.0 usr/lib/x86_64-linux-gnu/libX11.so.6 \
+        usr/lib/x86_64-linux-gnu/libfontconfig.so.1 usr/share/fonts usr/share/X11/locale; do
+        [ ! -e "$chroots/bookworm/$path" ] || fail "Debian 12's chroot has /$path: remove $chroots/bookworm to make it anew"
+    done
+fi
+
+# The tarball unpacked into a folder whose name has a space, as a home folder's may.
+for suite in "${suites[@]}"; do
+    if ! made "$suite"; then
+        echo "Skipped the tarball on Debian $suite: the registry did not serve it (see $chroots/$suite.log)"
+        continue
+    fi
+    rm -rf "$chroots/$suite/root/my games"
+    mkdir -p "$chroots/$suite/root/my games"
+    tar -C "$chroots/$suite/root/my games" -xzf "$tarball"
+    play "tarball-$suite" "$suite" "/root/my games/$folder/kestravon"
+done
+
+# The menu entry and icons the folder's installer adds under a player's home.
+if made bookworm; then
+    home=$chroots/bookworm/root
+    rm -rf "$home/.local"
+    (in_chroot bookworm "/root/my games/$folder/install.sh" --user) > /dev/null
+    entry=$home/.local/share/applications/invalid.kestravon.Kestravon.desktop
+    [ "$(sed -n 's/^Exec=//p' "$entry")" = "\"/root/my games/$folder/kestravon\"" ] ||
+        fail "install.sh: the menu entry starts $(sed -n 's/^Exec=//p' "$entry")"
+    desktop-file-validate "$entry" || fail "install.sh: the menu entry does not validate"
+    for size in 48 128 256; do
+        cmp -s "$home/.local/share/icons/hicolor/${size}x$size/apps/kestravon.png" \
+            "$home/my games/$folder/share/icons/hicolor/${size}x$size/apps/kestravon.png" ||
+            fail "install.sh: no $size-pixel icon under ~/.local/share"
+    done
+    (in_chroot bookworm "/root/my games/$folder/install.sh" --user --remove) > /dev/null
+    left=$(find "$home/.local" -type f)
+    [ -z "$left" ] || fail "install.sh --user --remove left: $left"
+    echo "PASS: install.sh --user added the menu entry and icons, --remove took them away"
+fi
+
+if ! made trixie-deb; then
+    echo "Skipped the .deb on Debian trixie: the registry did not serve it (see $chroots/trixie.log)"
+    exit 0
+fi
+cp "$deb" /etc/resolv.conf "$chroots/trixie-deb/root/"
+log=$chroots/trixie-deb.apt.log
+if ! (in_chroot trixie-deb sh -c 'cp /root/resolv.conf /etc/resolv.conf && apt-get update') > "$log" 2>&1; then
+    echo "Skipped the .deb on Debian trixie: the registry did not serve its package lists (see $log)"
+    exit 0
+fi
+(in_chroot trixie-deb env DEBIAN_FRONTEND=noninteractive apt-get install -y "/root/$(basename "$deb")") >> "$log" 2>&1 ||
+    fail "apt could not install the .deb on Debian trixie (see $log)"
+play deb-trixie trixie-deb kestravon
+(in_chroot trixie-deb apt-get purge -y kestravon) >> "$log" 2>&1
