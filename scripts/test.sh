@@ -71,6 +71,7 @@ echo "== web: the page built with emscripten, played in headless Chromium"
 started=$SECONDS
 bash scripts/web.sh build
 (cd tests/web && npm ci --silent)
+node tests/web/keys_test.mjs
 node tests/web/web_test.mjs build/web/page tests/golden build/web/test-out
 echo "web: $((SECONDS - started)) s"
 
