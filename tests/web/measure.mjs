@@ -1,16 +1,18 @@
 // Measures the page in headless Chromium: the CPU of its renderer process at
 // rest on the title screen against an empty page that runs a 10 ms timer loop,
-// in the same run; the time from navigation to the first title frame; the
+// side by side, in five rounds of SECONDS each whose median ratio is the
+// figure; the time from navigation to the first title frame; the
 // renderer's peak memory; the download's size, as it is and with gzip.
 //
-//   node tests/web/measure.mjs PAGE_FOLDER GOLDEN_FOLDER [SECONDS]
+//   node tests/web/measure.mjs PAGE_FOLDER GOLDEN_FOLDER [SECONDS]   (10 s a round unless given)
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { launch, readPng, serve, waitForFrame } from './page_lib.mjs';
 
 const [pageFolder, goldenFolder, secondsArgument] = process.argv.slice(2);
-const seconds = Number(secondsArgument || 20);
+const seconds = Number(secondsArgument || 10);
+const rounds = 5;
 const ticksPerSecond = 100;
 const step0 = readPng(path.join(goldenFolder, 'step0.png'));
 
@@ -26,6 +28,21 @@ async function renderers(browser) {
 function cpuSeconds(pid) {
   const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
   return (Number(fields[11]) + Number(fields[12])) / 100;
+}
+
+// The CPU seconds a process's threads have run, from the scheduler's count in
+// nanoseconds (the clock ticks of /proc/PID/stat are 10 ms, too coarse for a
+// page at rest).
+function runSeconds(pid) {
+  let nanoseconds = 0;
+  for (const thread of fs.readdirSync(`/proc/${pid}/task`)) {
+    try {
+      nanoseconds += Number(fs.readFileSync(`/proc/${pid}/task/${thread}/schedstat`, 'utf8').split(' ')[0]);
+    } catch {
+      // The thread ended since the folder was read.
+    }
+  }
+  return nanoseconds / 1e9;
 }
 
 function peakKiB(pid) {
@@ -71,13 +88,27 @@ const empty = await openAlone(browser, `http://localhost:${emptyServer.address()
 const game = await openAlone(browser, `http://127.0.0.1:${gameServer.address().port}/`);
 if ((await waitForFrame(game, step0, 15000)).differing) throw new Error('the title frame did not show');
 await new Promise((resolve) => setTimeout(resolve, 2000));
-const start = { empty: await processTime(empty), game: await processTime(game), at: performance.now() };
-await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-const wall = (performance.now() - start.at) / 1000;
-const emptyCpu = (await processTime(empty) - start.empty) / wall;
-const gameCpu = (await processTime(game) - start.game) / wall;
-const peak = peakKiB(await rendererOf(browser, game));
-const emptyPeak = peakKiB(await rendererOf(browser, empty));
+const gamePid = await rendererOf(browser, game);
+const emptyPid = await rendererOf(browser, empty);
+// Each round reads both renderers at its start and end, the one read first
+// taking turns.
+const ratios = [], emptyCpus = [], gameCpus = [];
+for (let round = 0; round < rounds; ++round) {
+  const order = round % 2 ? [gamePid, emptyPid] : [emptyPid, gamePid];
+  const start = order.map(runSeconds);
+  const at = performance.now();
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  const end = order.map(runSeconds);
+  const wall = (performance.now() - at) / 1000;
+  const [first, second] = [0, 1].map((i) => (end[i] - start[i]) / wall);
+  const [emptyCpu, gameCpu] = round % 2 ? [second, first] : [first, second];
+  emptyCpus.push(emptyCpu);
+  gameCpus.push(gameCpu);
+  ratios.push(gameCpu / emptyCpu);
+}
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const peak = peakKiB(gamePid);
+const emptyPeak = peakKiB(emptyPid);
 const heap = await game.evaluate(() => Module.HEAPU8.length);
 await game.close();
 
@@ -105,8 +136,10 @@ for (const name of fs.readdirSync(pageFolder)) {
 }
 
 console.log(`first title frame after navigation: median ${Math.round(firsts[2])} ms (${firsts.map(Math.round).join(', ')} ms), cache off`);
-console.log(`renderer CPU at rest on the title screen over ${wall.toFixed(1)} s: game ${(gameCpu * 100).toFixed(2)} % of a core, ` +
-  `empty page with a ${1000 / ticksPerSecond} ms timer loop ${(emptyCpu * 100).toFixed(2)} %, ratio ${(gameCpu / emptyCpu).toFixed(2)}`);
+const percents = (values) => values.map((v) => (v * 100).toFixed(2)).join(', ');
+console.log(`renderer CPU at rest on the title screen, ${rounds} rounds of ${seconds} s side by side: ` +
+  `median ratio ${median(ratios).toFixed(2)} to an empty page with a ${1000 / ticksPerSecond} ms timer loop ` +
+  `(ratios ${ratios.map((r) => r.toFixed(2)).join(', ')}); game ${percents(gameCpus)} % of a core, empty page ${percents(emptyCpus)} %`);
 console.log(`renderer peak memory (VmHWM): ${(peak / 1024).toFixed(1)} MiB, of which the program's memory ${(heap / 1048576).toFixed(0)} MiB; the empty page's renderer ${(emptyPeak / 1024).toFixed(1)} MiB`);
 console.log(`download: ${files} files, ${(bytes / 1e6).toFixed(2)} MB, ${(gzipped / 1e6).toFixed(2)} MB with gzip -9`);
 
