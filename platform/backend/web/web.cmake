@@ -11,7 +11,7 @@ kestravon_layer(kestravon_layer_web backend/web
 add_dependencies(kestravon_layer_web kestravon_cp932)
 target_link_options(kestravon_layer_web INTERFACE
   --pre-js ${web}/page_keys.js --js-library ${web}/backend_web.js
-  -sASYNCIFY -sASYNCIFY_IMPORTS=kestravon_wait
+  -sASYNCIFY -sASYNCIFY_IMPORTS=kestravon_wait -sASYNCIFY_IGNORE_INDIRECT
   -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME -sFORCE_FILESYSTEM -sENVIRONMENT=web
   -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency)
 set_property(TARGET kestravon_layer_web APPEND PROPERTY INTERFACE_LINK_DEPENDS
