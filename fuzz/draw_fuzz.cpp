@@ -170,10 +170,10 @@ void Start() {
     HDC probe = CreateCompatibleDC(nullptr);
     HGDIOBJ stock = SelectObject(probe, g.bitmaps[0]);
     DeleteDC(probe);
-    if (layer::BitmapData* bitmap = layer::FindBitmap(stock)) {
-        bitmap->pixels.assign(1, 0);
-        bitmap->tracking = {};
-        bitmap->deferred = {};
+    if (layer::deferred::ListedBitmap* bitmap = layer::FindListed(stock)) {
+        bitmap->data.pixels.assign(1, 0);
+        bitmap->data.tracking = {};
+        bitmap->list = {};
     }
     g.bitmaps[1] = BackgroundPicture();
     g.bitmaps[2] = Picture(kMaskSize, kMaskSize, 1, MaskPixels());
@@ -449,13 +449,14 @@ void NoteFrame(bool end) {
     g.outcome->digests.push_back(Digest(window.pixels, static_cast<std::size_t>(window.width) * window.height, 1));
     g.outcome->digests.push_back(Digest(g.screen.data(), g.screen.size(), 2));
     for (HBITMAP handle : g.bitmaps) {
-        layer::BitmapData* bitmap = layer::FindBitmap(handle);
-        if (!bitmap) {
+        layer::deferred::ListedBitmap* listed = layer::FindListed(handle);
+        if (!listed) {
             g.outcome->digests.push_back(0);
             continue;
         }
-        if (end) layer::deferred::Settle(*bitmap);
-        const layer::deferred::List& f = bitmap->deferred;
+        if (end) layer::deferred::Settle(*listed);
+        const layer::deferred::List& f = listed->list;
+        const layer::BitmapData* bitmap = &listed->data;
         const bool partly = f.mode == layer::deferred::List::Mode::Matching && f.matched > 0 &&
                             f.matched < f.calls.size();
         g.outcome->digests.push_back(partly ? kPartly

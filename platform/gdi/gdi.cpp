@@ -23,7 +23,7 @@ namespace {
 
 // A bitmap's data lives apart, so that a slot of the table stays a few cache
 // lines: the pens, brushes and fonts a frame makes and deletes again reuse them.
-using Payload = std::variant<DcData, std::unique_ptr<BitmapData>, PenData, BrushData, FontData>;
+using Payload = std::variant<DcData, std::unique_ptr<deferred::ListedBitmap>, PenData, BrushData, FontData>;
 
 struct Object {
     template <class T>
@@ -77,7 +77,7 @@ const Stock& Stocks() {
             AddObject(PenData{0xFFFFFF}, true),
             AddObject(PenData{0x000000}, true),
             AddObject(FontData{nullptr}, true),
-            AddObject(std::make_unique<BitmapData>(std::move(mono)), true),
+            AddObject(std::make_unique<deferred::ListedBitmap>(deferred::ListedBitmap{std::move(mono), {}}), true),
         };
     }
     return *s.stock;
@@ -128,9 +128,13 @@ HGDIOBJ Swap(H& slot, HGDIOBJ object, Object& entry) {
 }  // namespace
 
 DcData* FindDc(HDC dc) { return FindAs<DcData>(dc); }
-BitmapData* FindBitmap(HGDIOBJ object) {
-    const auto* bitmap = FindAs<std::unique_ptr<BitmapData>>(object);
+deferred::ListedBitmap* FindListed(HGDIOBJ object) {
+    const auto* bitmap = FindAs<std::unique_ptr<deferred::ListedBitmap>>(object);
     return bitmap ? bitmap->get() : nullptr;
+}
+BitmapData* FindBitmap(HGDIOBJ object) {
+    deferred::ListedBitmap* bitmap = FindListed(object);
+    return bitmap ? &bitmap->data : nullptr;
 }
 PenData* FindPen(HGDIOBJ object) { return FindAs<PenData>(object); }
 BrushData* FindBrush(HGDIOBJ object) { return FindAs<BrushData>(object); }
@@ -138,7 +142,8 @@ FontData* FindFont(HGDIOBJ object) { return FindAs<FontData>(object); }
 
 HBITMAP AddBitmap(BitmapData bitmap) {
     bitmap.serial = ++s.serials;
-    return static_cast<HBITMAP>(AddObject(std::make_unique<BitmapData>(std::move(bitmap))));
+    return static_cast<HBITMAP>(
+        AddObject(std::make_unique<deferred::ListedBitmap>(deferred::ListedBitmap{std::move(bitmap), {}})));
 }
 HFONT AddFont(FontData font) { return static_cast<HFONT>(AddObject(font)); }
 
@@ -202,7 +207,7 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
     DcData* data = FindDc(dc);
     Object* target = FindObject(object);
     if (!data || !target) return nullptr;
-    if (std::holds_alternative<std::unique_ptr<BitmapData>>(target->data)) {
+    if (std::holds_alternative<std::unique_ptr<deferred::ListedBitmap>>(target->data)) {
         if (data->window || (target->selections > 0 && data->bitmap != object)) return nullptr;
         return Swap(data->bitmap, object, *target);
     }
@@ -235,8 +240,8 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
     if (!target || std::holds_alternative<DcData>(target->data)) return FALSE;
     if (target->stock) return TRUE;
     if (target->selections > 0) return FALSE;
-    if (const auto* bitmap = std::get_if<std::unique_ptr<BitmapData>>(&target->data)) {
-        deferred::Forget(static_cast<HBITMAP>(object), **bitmap);
+    if (const auto* bitmap = std::get_if<std::unique_ptr<deferred::ListedBitmap>>(&target->data)) {
+        deferred::Forget(**bitmap);
     }
     return s.objects.Remove(object) ? TRUE : FALSE;
 }

@@ -2,31 +2,12 @@
 // GDI handles, kept by gdi.cpp.
 #pragma once
 
-#include "changes.h"
+#include "bitmap.h"
 #include "deferred.h"
 #include "pixels.h"
 #include "win32_layer.h"
 
-#include <cstddef>
-#include <cstdint>
-#include <vector>
-
 namespace layer {
-
-// The largest pixel storage the layer makes for one bitmap.
-constexpr std::size_t kMaxBitmapBytes = std::size_t{256} << 20;
-
-struct BitmapData {
-    int width = 0;
-    int height = 0;
-    int bitsPerPixel = 32;  // the depth it was made or read with; pixels are always 32-bit
-    std::vector<std::uint32_t> pixels;
-    std::uint64_t serial = 0;  // set when it becomes an object
-    changes::BitmapChanges tracking;  // kept by changes.cpp alone
-    deferred::List deferred;          // kept by deferred.cpp alone
-
-    PixelView View() { return {pixels.data(), width, height, width}; }
-};
 
 struct PenData {
     std::uint32_t rgb = 0;
@@ -56,7 +37,9 @@ struct DcData {
 // Lookups take any handle value and return null for a null, stale or foreign
 // handle, or one of another kind.
 DcData* FindDc(HDC dc);
+// A bitmap's pixels, and the same bitmap with its deferred list.
 BitmapData* FindBitmap(HGDIOBJ object);
+deferred::ListedBitmap* FindListed(HGDIOBJ object);
 PenData* FindPen(HGDIOBJ object);
 BrushData* FindBrush(HGDIOBJ object);
 FontData* FindFont(HGDIOBJ object);

@@ -50,17 +50,17 @@ constexpr LONG kMaxCoordinate = (LONG{1} << 27) - 1;
 // bitmap goes through the target's deferred list; any other one is done at once.
 void Copy(const DcData& dst, const DcData& src, const PixelView& to, const PixelView& from, int x, int y,
           int width, int height, int srcX, int srcY) {
-    BitmapData* source = src.window ? nullptr : FindBitmap(src.bitmap);
+    deferred::ListedBitmap* source = src.window ? nullptr : FindListed(src.bitmap);
     if (source) deferred::Settle(*source);
-    const Move move = MoveOf(to, from, source, x, y, width, height, srcX, srcY);
+    const Move move = MoveOf(to, from, source ? &source->data : nullptr, x, y, width, height, srcX, srcY);
     if (dst.window) {
         CopyOntoWindow(dst.window, move);
         return;
     }
-    BitmapData& target = *FindBitmap(dst.bitmap);
+    deferred::ListedBitmap& target = *FindListed(dst.bitmap);
     if (!source || source == &target) {
         deferred::StopListing(target);
-        CopyIntoBitmap(move, target);
+        CopyIntoBitmap(move, target.data);
         return;
     }
     deferred::Call call;
@@ -71,12 +71,11 @@ void Copy(const DcData& dst, const DcData& src, const PixelView& to, const Pixel
     call.height = height;
     call.srcX = srcX;
     call.srcY = srcY;
-    call.source = src.bitmap;
-    call.serial = source->serial;
-    call.version = changes::LatestChange(*source);
-    deferred::Draw(dst.bitmap, target, call);
+    call.source = &source->data;
+    call.serial = source->data.serial;
+    call.version = changes::LatestChange(source->data);
+    deferred::Draw(target, call);
 }
-
 
 }  // namespace
 }  // namespace layer
@@ -94,9 +93,10 @@ BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
 
     // The figure covers [left, right) x [top, bottom): the right and bottom
     // edges are left out. The pen draws its outermost ring, the brush the rest.
-    deferred::Call figure;
-    figure.kind = deferred::Call::Kind::Figure;
-    figure.figure = {left, top, right, bottom};
+    deferred::Call call;
+    call.kind = deferred::Call::Kind::Figure;
+    Figure& figure = call.figure;
+    figure.box = {left, top, right, bottom};
     if (const BrushData* brush = FindBrush(data->brush); brush && !brush->hollow) {
         figure.brush = true;
         figure.brushRgb = brush->rgb;
@@ -106,9 +106,9 @@ BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
         figure.penRgb = pen->rgb;
     }
     if (data->window) {
-        ShowDrawn(data->window, Intersect(figure.figure, Bounds(view)), FillFigure(view, figure, nullptr));
+        ShowDrawn(data->window, Intersect(figure.box, Bounds(view)), FillFigure(view, figure, nullptr));
     } else {
-        deferred::Draw(data->bitmap, *FindBitmap(data->bitmap), figure);
+        deferred::Draw(*FindListed(data->bitmap), call);
     }
     return TRUE;
 }
@@ -136,7 +136,8 @@ BOOL WINAPI PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, in
     const PixelView to = DcTarget(*dstDc);
     const PixelView from = srcDc ? DcTarget(*srcDc) : PixelView{};
     if (!to.pixels || !from.pixels) return FALSE;
-    BitmapData* maskData = mask ? FindBitmap(mask) : nullptr;
+    deferred::ListedBitmap* maskBitmap = mask ? FindListed(mask) : nullptr;
+    BitmapData* maskData = maskBitmap ? &maskBitmap->data : nullptr;
     if (mask && (!maskData || maskData->bitsPerPixel != 1)) return FALSE;
     if (width <= 0 || height <= 0) return FALSE;
     for (int i = 0; i < 3; ++i) {
@@ -157,9 +158,11 @@ BOOL WINAPI PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, in
         Copy(*dstDc, *srcDc, to, from, o.x, o.y, width, height, srcX, srcY);
         return TRUE;
     }
-    if (BitmapData* source = srcDc->window ? nullptr : FindBitmap(srcDc->bitmap)) deferred::Settle(*source);
-    if (maskData) deferred::Settle(*maskData);
-    BitmapData* target = dstDc->window ? nullptr : FindBitmap(dstDc->bitmap);
+    if (deferred::ListedBitmap* source = srcDc->window ? nullptr : FindListed(srcDc->bitmap)) {
+        deferred::Settle(*source);
+    }
+    if (maskBitmap) deferred::Settle(*maskBitmap);
+    deferred::ListedBitmap* target = dstDc->window ? nullptr : FindListed(dstDc->bitmap);
     if (target) deferred::StopListing(*target);
     // A turned copy within one bitmap reads from a snapshot, so that no pixel is
     // read after it has been written.
@@ -172,7 +175,7 @@ BOOL WINAPI PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, in
     }
     const Box written = CopyMapped(to, source, m);
     if (target) {
-        changes::MarkChanged(*target, written, written);
+        changes::MarkChanged(target->data, written, written);
     } else {
         ShowDrawn(dstDc->window, written);
     }

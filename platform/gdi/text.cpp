@@ -30,7 +30,7 @@
 //   colour a device context starts with, which nothing here changes.
 // - SetTextColor takes the low 24 bits of a colour as red, green and blue.
 //
-// Texts into a bitmap go through its deferred list (deferred.h); DrawTextInto()
+// Texts into a bitmap go through its deferred list (deferred.h); DrawText()
 // (glyphs.h) is their pixel work.
 #include "deferred.h"
 #include "faults.h"
@@ -94,16 +94,12 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
     }
     deferred::Call call;
     call.kind = deferred::Call::Kind::Text;
-    call.x = x;
-    call.y = y;
-    call.font = &font;
-    call.rgb = Rgb(data->textColour);
-    call.opaque = data->bkMode == OPAQUE;
+    call.run = {x, y, &font, Rgb(data->textColour), data->bkMode == OPAQUE};
     const std::string_view bytes(text, static_cast<std::size_t>(count));
     if (data->window) {
-        ShowDrawn(data->window, DrawText(view, call, bytes).touched);
+        ShowDrawn(data->window, DrawText(view, call.run, bytes).touched);
     } else {
-        deferred::Draw(data->bitmap, *FindBitmap(data->bitmap), call, bytes);
+        deferred::Draw(*FindListed(data->bitmap), call, bytes);
     }
     return TRUE;
 }

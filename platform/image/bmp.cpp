@@ -12,6 +12,7 @@
 //   - A file that cannot be loaded is named on standard error once, with the
 //     folder it was looked for in and why.
 #include "bmp_decode.h"
+#include "objects.h"
 #include "faults.h"
 #include "notice.h"
 

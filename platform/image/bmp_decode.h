@@ -1,7 +1,7 @@
 // The layer's BMP decoder, apart from LoadImageA so that the fuzz target links it alone.
 #pragma once
 
-#include "objects.h"
+#include "bitmap.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,9 +3,6 @@
 #include "deferred.h"
 
 #include "changes.h"
-#include "glyphs.h"
-#include "kernels.h"
-#include "objects.h"
 
 #include <algorithm>
 
@@ -18,7 +15,7 @@ constexpr std::size_t kMaxCalls = 256;
 
 struct State {
     // The bitmaps that have calls matched but not done.
-    std::vector<HBITMAP> deferring;
+    std::vector<ListedBitmap*> deferring;
 };
 
 State s;
@@ -27,43 +24,63 @@ bool Same(const Call& a, const Call& b, std::string_view text) {
     if (a.kind != b.kind) return false;
     switch (a.kind) {
         case Call::Kind::Figure:
-            return SameBox(a.figure, b.figure) && a.pen == b.pen && a.brush == b.brush &&
-                   (!a.pen || a.penRgb == b.penRgb) && (!a.brush || a.brushRgb == b.brushRgb);
+            return SameBox(a.figure.box, b.figure.box) && a.figure.pen == b.figure.pen &&
+                   a.figure.brush == b.figure.brush && (!a.figure.pen || a.figure.penRgb == b.figure.penRgb) &&
+                   (!a.figure.brush || a.figure.brushRgb == b.figure.brushRgb);
         case Call::Kind::Copy:
             return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
                    a.srcX == b.srcX && a.srcY == b.srcY && a.serial == b.serial && a.version == b.version;
         case Call::Kind::Text:
-            return a.x == b.x && a.y == b.y && a.font == b.font && a.rgb == b.rgb && a.opaque == b.opaque &&
-                   a.text == text;
+            return a.run.x == b.run.x && a.run.y == b.run.y && a.run.font == b.run.font &&
+                   a.run.rgb == b.run.rgb && a.run.opaque == b.run.opaque && a.text == text;
     }
     return false;
 }
 
+// The call's pixel work, reported to the change tracking; what it did, for the
+// frame repeat.
 Effect Do(BitmapData& target, const Call& call, std::string_view text) {
     switch (call.kind) {
-        case Call::Kind::Figure: return DrawFigureInto(target, call);
-        case Call::Kind::Copy: return CopyInto(target, call);
-        case Call::Kind::Text: return DrawTextInto(target, call, text);
+        case Call::Kind::Figure: {
+            const Box touched = DrawFigureInto(target, call.figure);
+            // With a pen and a brush every pixel of the figure takes a colour of its own.
+            if (call.figure.pen && call.figure.brush) return {touched, {}};
+            return {{}, touched};
+        }
+        case Call::Kind::Copy: {
+            // The source is there: deferred copies from a bitmap are done before it is deleted.
+            const PixelView to = target.View();
+            const PixelView from = call.source->View();
+            const Move move =
+                MoveOf(to, from, call.source, call.x, call.y, call.width, call.height, call.srcX, call.srcY);
+            CopyIntoBitmap(move, target);
+            return {move.box, {}};
+        }
+        case Call::Kind::Text: {
+            const TextDrawn drawn = DrawText(target.View(), call.run, text);
+            changes::MarkChanged(target, drawn.touched, drawn.touched);
+            return {drawn.cells, drawn.glyphs};
+        }
     }
     return {};
 }
 
-void StopDeferring(const BitmapData& target) {
-    std::erase_if(s.deferring, [&](HBITMAP handle) { return FindBitmap(handle) == &target; });
+void StopDeferring(const ListedBitmap& target) {
+    std::erase(s.deferring, &target);
 }
 
 void DoDeferredReadsOf(const BitmapData& target);
 
 // Does the calls matched so far, which then make up this frame as recorded.
-void Resume(BitmapData& target) {
-    List& f = target.deferred;
+void Resume(ListedBitmap& target) {
+    List& f = target.list;
     if (f.mode != List::Mode::Matching) return;
     StopDeferring(target);
     f.calls.resize(f.matched);
     f.mode = List::Mode::Recording;
     if (f.calls.empty()) return;
-    DoDeferredReadsOf(target);
-    for (Call& call : f.calls) call.effect = Do(target, call, call.text);
+    DoDeferredReadsOf(target.data);
+    for (Call& call : f.calls) call.effect = Do(target.data, call, call.text);
 }
 
 bool Reads(const List& f, std::uint64_t serial) {
@@ -78,9 +95,8 @@ bool Reads(const List& f, std::uint64_t serial) {
 void DoDeferredReadsOf(const BitmapData& target) {
     for (bool again = true; again;) {
         again = false;
-        for (HBITMAP handle : s.deferring) {
-            BitmapData* other = FindBitmap(handle);
-            if (other && other != &target && Reads(other->deferred, target.serial)) {
+        for (ListedBitmap* other : s.deferring) {
+            if (&other->data != &target && Reads(other->list, target.serial)) {
                 Resume(*other);
                 again = true;
                 break;
@@ -127,22 +143,22 @@ bool RepeatableFrame(const std::vector<Call>& calls) {
 
 }  // namespace
 
-void Draw(HBITMAP handle, BitmapData& target, const Call& call, std::string_view text) {
-    List& f = target.deferred;
+void Draw(ListedBitmap& target, const Call& call, std::string_view text) {
+    List& f = target.list;
     if (!changes::Tracking()) {
         StopListing(target);
-        Do(target, call, text);
+        Do(target.data, call, text);
         return;
     }
     if (f.mode == List::Mode::Matching) {
         if (f.matched < f.calls.size() && Same(f.calls[f.matched], call, text)) {
-            if (f.matched++ == 0) s.deferring.push_back(handle);
+            if (f.matched++ == 0) s.deferring.push_back(&target);
             return;
         }
     }
     Resume(target);
-    DoDeferredReadsOf(target);
-    const Effect effect = Do(target, call, text);
+    DoDeferredReadsOf(target.data);
+    const Effect effect = Do(target.data, call, text);
     if (f.mode != List::Mode::Recording) return;
     if (f.calls.size() == kMaxCalls) {
         f.mode = List::Mode::Off;
@@ -154,8 +170,8 @@ void Draw(HBITMAP handle, BitmapData& target, const Call& call, std::string_view
     f.calls.back().effect = effect;
 }
 
-void Settle(BitmapData& target) {
-    List& f = target.deferred;
+void Settle(ListedBitmap& target) {
+    List& f = target.list;
     if (f.mode == List::Mode::Matching && f.matched == f.calls.size()) {
         if (f.matched) StopDeferring(target);
         f.matched = 0;
@@ -168,17 +184,17 @@ void Settle(BitmapData& target) {
     if (!repeatable) f.calls.clear();
 }
 
-void StopListing(BitmapData& target) {
+void StopListing(ListedBitmap& target) {
     Resume(target);
-    DoDeferredReadsOf(target);
-    target.deferred.mode = List::Mode::Off;
-    target.deferred.calls.clear();
-    target.deferred.matched = 0;
+    DoDeferredReadsOf(target.data);
+    target.list.mode = List::Mode::Off;
+    target.list.calls.clear();
+    target.list.matched = 0;
 }
 
-void Forget(HBITMAP handle, BitmapData& target) {
-    DoDeferredReadsOf(target);
-    std::erase(s.deferring, handle);
+void Forget(ListedBitmap& target) {
+    DoDeferredReadsOf(target.data);
+    StopDeferring(target);
 }
 
 }  // namespace layer::deferred

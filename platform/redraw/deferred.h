@@ -25,6 +25,9 @@
 // (changes.h), a rule of the change tracking's own.
 #pragma once
 
+#include "bitmap.h"
+#include "glyphs.h"
+#include "kernels.h"
 #include "pixels.h"
 #include "win32.h"
 
@@ -34,12 +37,7 @@
 #include <string_view>
 #include <vector>
 
-namespace layer {
-
-struct BitmapData;
-struct SizedFace;
-
-namespace deferred {
+namespace layer::deferred {
 
 // What doing a call did, for the frame repeat: the part it set opaquely, and the
 // part it blended or left partly as it was.
@@ -53,24 +51,18 @@ struct Effect {
 struct Call {
     enum class Kind : std::uint8_t { Figure, Copy, Text };
     Kind kind = Kind::Figure;
-    Box figure;                    // Figure: [left, right) x [top, bottom)
-    bool pen = false;              // Figure: drawn with a pen, of penRgb
-    bool brush = false;            // Figure: filled with a brush, of brushRgb
-    std::uint32_t penRgb = 0;
-    std::uint32_t brushRgb = 0;
-    int x = 0;                     // Copy: destination rectangle; Text: position
+    Figure figure;                 // Figure
+    int x = 0;                     // Copy: destination rectangle
     int y = 0;
     int width = 0;
     int height = 0;
     int srcX = 0;                  // Copy: source position
     int srcY = 0;
-    HBITMAP source = nullptr;      // Copy: the source bitmap, its serial and latest change
+    BitmapData* source = nullptr;  // Copy: the source bitmap, its serial and latest change
     std::uint64_t serial = 0;
     std::uint64_t version = 0;
-    const SizedFace* font = nullptr;  // Text
-    std::uint32_t rgb = 0;           // Text: colour
-    bool opaque = false;             // Text: OPAQUE background mode
-    std::string text;                // Text: the bytes, once recorded
+    TextRun run;                   // Text
+    std::string text;              // Text: the bytes, once recorded
 
     // Once done.
     Effect effect;
@@ -88,16 +80,21 @@ struct List {
     std::size_t matched = 0;
 };
 
-// Draws call (with text for a Text call) into target, whose handle is given: at
-// once, later, or not at all when it repeats the last frame.
-void Draw(HBITMAP handle, BitmapData& target, const Call& call, std::string_view text = {});
+// A bitmap as the object table keeps it: its pixels and its list.
+struct ListedBitmap {
+    BitmapData data;
+    List list;
+};
+
+// Draws call (with text for a Text call) into target: at once, later, or not at
+// all when it repeats the last frame.
+void Draw(ListedBitmap& target, const Call& call, std::string_view text = {});
 // Target's pixels are needed: deferred calls are done, and its frame ends.
-void Settle(BitmapData& target);
+void Settle(ListedBitmap& target);
 // A drawing the list does not hold is about to write into target: the list's
 // deferred calls are done, and this frame is not kept.
-void StopListing(BitmapData& target);
+void StopListing(ListedBitmap& target);
 // Target is about to be deleted.
-void Forget(HBITMAP handle, BitmapData& target);
+void Forget(ListedBitmap& target);
 
-}  // namespace deferred
-}  // namespace layer
+}  // namespace layer::deferred

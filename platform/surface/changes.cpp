@@ -2,7 +2,7 @@
 // and the window's write count; see changes.h for the rule it keeps.
 #include "changes.h"
 
-#include "objects.h"
+#include "bitmap.h"
 
 #include <algorithm>
 #include <tuple>

@@ -6,7 +6,6 @@
 #include "kernels.h"
 
 #include "changes.h"
-#include "objects.h"
 #include "window.h"
 
 #include <algorithm>
@@ -75,9 +74,11 @@ void NoteRow(Box& changed, const Span& span, int left, int y) {
     if (span.first < span.last) changed = Union(changed, {left + span.first, y, left + span.last, y + 1});
 }
 
-// Returns the pixels that changed. A fill that is no tile repeat compares the
-// rows after the first with the first, which then holds the colour throughout.
-Box Fill(const PixelView& view, const Box& box, std::uint32_t rgb, const BitmapData* target) {
+}  // namespace
+
+// A fill that is no tile repeat compares the rows after the first with the
+// first, which then holds the colour throughout.
+Box FillBox(const PixelView& view, const Box& box, std::uint32_t rgb, const BitmapData* target) {
     const Box clipped = Intersect(box, Bounds(view));
     Box changed;
     if (clipped.Empty()) return changed;
@@ -95,6 +96,8 @@ Box Fill(const PixelView& view, const Box& box, std::uint32_t rgb, const BitmapD
     });
     return changed;
 }
+
+namespace {
 
 // What a copy wrote into its destination, and the part of that which changed.
 struct Written {
@@ -156,8 +159,8 @@ struct Part {
     std::uint32_t rgb;
 };
 
-int PartsOf(const deferred::Call& figure, Part (&parts)[5]) {
-    const Box& f = figure.figure;
+int PartsOf(const Figure& figure, Part (&parts)[5]) {
+    const Box& f = figure.box;
     int count = 0;
     if (figure.brush) parts[count++] = {{f.left + 1, f.top + 1, f.right - 1, f.bottom - 1}, figure.brushRgb};
     if (figure.pen) {
@@ -198,37 +201,25 @@ void CopyIntoBitmap(const Move& m, BitmapData& target) {
     changes::RecordCopy(plan);
 }
 
-Box FillFigure(const PixelView& view, const deferred::Call& figure, const BitmapData* target) {
+Box FillFigure(const PixelView& view, const Figure& figure, const BitmapData* target) {
     Part parts[5];
     const int count = PartsOf(figure, parts);
     Box changed;
-    for (int i = 0; i < count; ++i) changed = Union(changed, Fill(view, parts[i].box, parts[i].rgb, target));
+    for (int i = 0; i < count; ++i) changed = Union(changed, FillBox(view, parts[i].box, parts[i].rgb, target));
     return changed;
 }
 
-deferred::Effect DrawFigureInto(BitmapData& target, const deferred::Call& call) {
+Box DrawFigureInto(BitmapData& target, const Figure& figure) {
     const PixelView view = target.View();
-    const Box touched = Intersect(call.figure, Bounds(view));
-    changes::MarkChanged(target, touched, FillFigure(view, call, &target));
+    const Box touched = Intersect(figure.box, Bounds(view));
+    changes::MarkChanged(target, touched, FillFigure(view, figure, &target));
     Part parts[5];
-    const int count = PartsOf(call, parts);
+    const int count = PartsOf(figure, parts);
     for (int i = 0; i < count; ++i) {
         const Box box = Intersect(parts[i].box, Bounds(view));
         if (!box.Empty()) changes::RecordFill(target, box, parts[i].rgb);
     }
-    // With a pen and a brush every pixel of the figure takes a colour of its own.
-    if (call.pen && call.brush) return {touched, {}};
-    return {{}, touched};
-}
-
-deferred::Effect CopyInto(BitmapData& target, const deferred::Call& call) {
-    // The source is there: deferred copies from a bitmap are done before it is deleted.
-    BitmapData* source = FindBitmap(call.source);
-    const PixelView to = target.View();
-    const PixelView from = source->View();
-    const Move move = MoveOf(to, from, source, call.x, call.y, call.width, call.height, call.srcX, call.srcY);
-    CopyIntoBitmap(move, target);
-    return {move.box, {}};
+    return touched;
 }
 
 }  // namespace layer

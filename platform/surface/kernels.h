@@ -3,8 +3,7 @@
 // the change tracking, and what reached the window is presented.
 #pragma once
 
-#include "deferred.h"
-#include "objects.h"
+#include "bitmap.h"
 #include "pixels.h"
 
 #include <cstdint>
@@ -41,13 +40,23 @@ void CopyOntoWindow(HWND window, const Move& m);
 // copies within the bitmap.
 void CopyIntoBitmap(const Move& m, BitmapData& target);
 
-// Draws the figure call into view, of target when it is a bitmap's; returns
-// what changed.
-Box FillFigure(const PixelView& view, const deferred::Call& figure, const BitmapData* target);
+// A box as Rectangle draws it: [left, right) x [top, bottom), the pen's
+// outermost ring and the brush's inside.
+struct Figure {
+    Box box;
+    bool pen = false;    // drawn with a pen, of penRgb
+    bool brush = false;  // filled with a brush, of brushRgb
+    std::uint32_t penRgb = 0;
+    std::uint32_t brushRgb = 0;
+};
 
-// The deferred lists' pixel work: the figure or the copy call drawn into target and
-// reported; what it did, for the frame repeat (deferred.h).
-deferred::Effect DrawFigureInto(BitmapData& target, const deferred::Call& call);
-deferred::Effect CopyInto(BitmapData& target, const deferred::Call& call);
+// Draws figure into view, of target when it is a bitmap's; returns what changed.
+Box FillFigure(const PixelView& view, const Figure& figure, const BitmapData* target);
+// Fills box (clipped to view) with rgb, likewise.
+Box FillBox(const PixelView& view, const Box& box, std::uint32_t rgb, const BitmapData* target);
+
+// Draws figure into target and reports it, with the fills it is made of;
+// returns the pixels it touched.
+Box DrawFigureInto(BitmapData& target, const Figure& figure);
 
 }  // namespace layer

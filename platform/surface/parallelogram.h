@@ -2,7 +2,7 @@
 // checks of its arguments.
 #pragma once
 
-#include "objects.h"
+#include "bitmap.h"
 #include "pixels.h"
 
 #include <cstdint>

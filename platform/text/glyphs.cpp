@@ -2,11 +2,9 @@
 // filled and blended into a bitmap's or the window's pixels; see glyphs.h.
 #include "glyphs.h"
 
-#include "changes.h"
 #include "cp932.h"
 #include "fonts.h"
 #include "notice.h"
-#include "objects.h"
 
 #include FT_SIZES_H
 #include FT_SYNTHESIS_H
@@ -204,28 +202,28 @@ std::int64_t TextWidth(const SizedFace& font, const unsigned char* bytes, std::s
 
 }  // namespace
 
-TextDrawn DrawText(const PixelView& view, const deferred::Call& call, std::string_view text) {
-    const SizedFace& font = *call.font;
+TextDrawn DrawText(const PixelView& view, const TextRun& run, std::string_view text) {
+    const SizedFace& font = *run.font;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t length = text.size();
     TextDrawn drawn;
-    if (call.opaque) {
-        drawn.effect.cover = ClipTo(view, call.x, call.y, TextWidth(font, bytes, length), font.height);
-        const Box& cell = drawn.effect.cover;
+    if (run.opaque) {
+        drawn.cells = ClipTo(view, run.x, run.y, TextWidth(font, bytes, length), font.height);
+        const Box& cell = drawn.cells;
         for (int row = cell.top; row < cell.bottom; ++row) {
             std::fill(view.Row(row) + cell.left, view.Row(row) + cell.right, kCellBackground);
         }
     }
-    std::int64_t pen = call.x;
+    std::int64_t pen = run.x;
     for (std::size_t i = 0; i < length;) {
         const Cp932Char c = DecodeCp932(bytes + i, length - i);
         i += static_cast<std::size_t>(c.length);
         const Glyph& glyph = GlyphOf(font, c.code);
         if (glyph.lacking) TellLacking(font);
-        drawn.effect.blended = Union(drawn.effect.blended, DrawGlyph(view, pen, call.y, glyph, call.rgb));
+        drawn.glyphs = Union(drawn.glyphs, DrawGlyph(view, pen, run.y, glyph, run.rgb));
         pen += glyph.advance;
     }
-    drawn.touched = Union(drawn.effect.cover, drawn.effect.blended);
+    drawn.touched = Union(drawn.cells, drawn.glyphs);
     return drawn;
 }
 
@@ -235,12 +233,6 @@ void TellLacking(const SizedFace& font) {
     const std::string face = font.asked.empty() ? "the system font" : "the typeface \"" + font.asked + "\"";
     TellPlayer("no installed font can draw the texts asked for in " + face +
                ", so they show as boxes or not at all; the Debian package fonts-noto-cjk has a font that draws them");
-}
-
-deferred::Effect DrawTextInto(BitmapData& target, const deferred::Call& call, std::string_view text) {
-    const TextDrawn drawn = DrawText(target.View(), call, text);
-    changes::MarkChanged(target, drawn.touched, drawn.touched);
-    return drawn.effect;
 }
 
 }  // namespace layer

@@ -1,29 +1,35 @@
 // Glyph drawing: a text's glyphs into pixels (glyphs.cpp).
 #pragma once
 
-#include "deferred.h"
 #include "pixels.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace layer {
 
-struct BitmapData;
 struct SizedFace;
 
-// What a text drew: the pixels it wrote, and its parts for the frame repeat (the
-// cell box filled in OPAQUE mode, the glyphs blended).
-struct TextDrawn {
-    Box touched;
-    deferred::Effect effect;
+// One line of text as TextOutA draws it: the top-left corner of its first
+// cell, its face, its colour and whether its cells are filled first.
+struct TextRun {
+    int x = 0;
+    int y = 0;
+    const SizedFace* font = nullptr;
+    std::uint32_t rgb = 0;
+    bool opaque = false;  // OPAQUE background mode
 };
 
-// Draws the text call, of the bytes text, into view.
-TextDrawn DrawText(const PixelView& view, const deferred::Call& call, std::string_view text);
+// What a text drew: the pixels it wrote, the cell box filled in OPAQUE mode,
+// and the bounds of the glyphs blended.
+struct TextDrawn {
+    Box touched;
+    Box cells;
+    Box glyphs;
+};
 
-// Draws the text call, of the bytes text, into target and reports it to the
-// change tracking; what it did, for the frame repeat (deferred.h).
-deferred::Effect DrawTextInto(BitmapData& target, const deferred::Call& call, std::string_view text);
+// Draws run, of the bytes text, into view.
+TextDrawn DrawText(const PixelView& view, const TextRun& run, std::string_view text);
 
 // Once a run: the player learns that the texts of font cannot be drawn as meant.
 void TellLacking(const SizedFace& font);

@@ -72,7 +72,7 @@ struct Scene {
     // Whether the frame drawn since the last copy out was only counted: it
     // repeats the last one to its end.
     bool Skipped() const {
-        const layer::deferred::List& f = layer::FindBitmap(target.bitmap)->deferred;
+        const layer::deferred::List& f = layer::FindListed(target.bitmap)->list;
         return f.mode == layer::deferred::List::Mode::Matching && f.matched > 0 && f.matched == f.calls.size();
     }
     // Copies the target out, which ends its frame, and returns what it showed.
