@@ -25,6 +25,7 @@
 #include "handles.h"
 #include "icon.h"
 #include "objects.h"
+#include "screen.h"
 #include "timer.h"
 #include "win32_layer.h"
 
@@ -60,8 +61,6 @@ struct State {
     std::vector<WindowClass> classes;
     HandleTable<Window> windows{0x57};
     HWND main = nullptr;  // the window the backend shows
-    PixelView pixels;     // its client area, as the backend last made it
-    bool shown = false;   // whether the screen holds those pixels
     std::deque<MSG> posted;
     bool quit = false;
     int quitCode = 0;
@@ -98,18 +97,12 @@ void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                            static_cast<DWORD>(backend::NowMs()), POINT{0, 0}});
 }
 
-// The backend has made new pixels for the window, which the screen does not hold yet.
-void TakePixels() {
-    s.pixels = backend::Pixels();
-    s.shown = false;
-}
-
 void InvalidateAll(HWND window) {
     Window* w = s.windows.Find(window);
     if (!w) return;
-    w->invalid = {0, 0, s.pixels.width, s.pixels.height};
+    const PixelView pixels = WindowPixels(window);
+    w->invalid = {0, 0, pixels.width, pixels.height};
     w->erase = true;
-    changes::MarkWindowLost(window);
 }
 
 void Destroy(HWND window) {
@@ -122,8 +115,8 @@ void Destroy(HWND window) {
     s.windows.Remove(window);
     if (s.main == window) {
         s.main = nullptr;
+        DropPixels(window);
         backend::Close();
-        s.pixels = {};
     }
 }
 
@@ -143,13 +136,15 @@ void Deliver(const backend::Event& event) {
             Send(window, WM_SYSCOMMAND, SC_CLOSE, 0);
             break;
         case Kind::Uncovered:
-            if (s.shown) backend::ShowUncovered(event.area);
+            ShowUncovered(window, event.area);
             break;
-        case Kind::Resized:
-            TakePixels();
+        case Kind::Resized: {
+            TakePixels(window);
             InvalidateAll(window);
-            Send(window, WM_SIZE, 0, Point(s.pixels.width, s.pixels.height));
+            const PixelView pixels = WindowPixels(window);
+            Send(window, WM_SIZE, 0, Point(pixels.width, pixels.height));
             break;
+        }
         case Kind::KeyDown:
         case Kind::KeyUp: {
             const bool down = event.kind == Kind::KeyDown;
@@ -187,7 +182,7 @@ void FillBackground(HWND window, const Window& w) {
         if (brush->hollow) return;
         rgb = brush->rgb;
     }
-    const PixelView& pixels = s.pixels;
+    const PixelView pixels = WindowPixels(window);
     const Box box = Intersect(w.painting, {0, 0, pixels.width, pixels.height});
     for (int y = box.top; y < box.bottom; ++y) {
         std::fill(pixels.Row(y) + box.left, pixels.Row(y) + box.right, rgb);
@@ -225,15 +220,6 @@ bool NeedsPaint(MSG& msg) {
 
 bool WindowExists(HWND window) { return s.windows.Find(window) != nullptr; }
 
-PixelView WindowPixels(HWND window) { return window && window == s.main ? s.pixels : PixelView{}; }
-
-void PresentWindow(HWND window, const Box& changed) {
-    if (!window || window != s.main || !s.pixels.pixels) return;
-    const Box all{0, 0, s.pixels.width, s.pixels.height};
-    backend::Flush(s.shown ? Intersect(changed, all) : all);
-    s.shown = true;
-}
-
 }  // namespace layer
 
 using namespace layer;
@@ -258,13 +244,13 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
     const WindowClass* c = FindClass(className);
     if (!c || parent || s.main) return nullptr;
     if (!backend::Open(windowName ? windowName : "", x, y, width, height)) return nullptr;
-    TakePixels();
-    // The only icon a class can name is the stock application icon, which a
-    // window whose class names none shows too.
-    backend::SetIcon(ApplicationIcon());
     const HWND window = static_cast<HWND>(s.windows.Add(
         Window{c->fields.lpfnWndProc, c->fields.style, c->fields.hbrBackground, {}, false, {}, 0}));
     s.main = window;
+    TakePixels(window);
+    // The only icon a class can name is the stock application icon, which a
+    // window whose class names none shows too.
+    backend::SetIcon(ApplicationIcon());
     if (Send(window, WM_CREATE, 0, 0) == -1) {
         Destroy(window);
         return nullptr;
@@ -275,7 +261,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
 BOOL WINAPI ShowWindow(HWND window, int showCommand) {
     if (!WindowExists(window) || window != s.main || showCommand == SW_HIDE) return FALSE;
     backend::Show();
-    TakePixels();
+    TakePixels(window);
     InvalidateAll(window);
     return FALSE;
 }

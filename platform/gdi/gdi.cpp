@@ -12,7 +12,7 @@
 #include "faults.h"
 #include "handles.h"
 #include "objects.h"
-#include "window.h"
+#include "screen.h"
 
 #include <memory>
 #include <variant>

@@ -6,7 +6,7 @@
 #include "kernels.h"
 
 #include "changes.h"
-#include "window.h"
+#include "screen.h"
 
 #include <algorithm>
 #include <cstdint>
