@@ -3,7 +3,8 @@
 # releases, minbase chroots made by debootstrap: the tarball unpacked and played
 # on Debian 12, which has no SDL, X11 library, locale data or font installed,
 # on Debian 13 and on sid; the .deb installed with apt and played on another
-# chroot of Debian 13. Each is started with nothing but a player's bare
+# chroot of Debian 13; all with glibc's conversion modules hidden, as on
+# systems that ship them apart from the C library. Each is started with nothing but a player's bare
 # environment and plays on a virtual display of this machine, which it reaches
 # through the X server's abstract socket: the window titled KESTRAVON, every
 # title step and the end screen the golden frame, the code typed, SPACE, exit
@@ -61,18 +62,21 @@ fi
 
 # in_chroot NAME COMMAND...: COMMAND as root in the chroot NAME with nothing
 # but a player's bare environment and the virtual display, and /proc, where
-# the dynamic linker finds the program's own folder for its run path; mounted
-# in a mount namespace of its own, it goes away with the command.
+# the dynamic linker finds the program's own folder for its run path. With
+# HIDDEN set, an empty folder hides the chroot's folder of that path. Mounted
+# in a mount namespace of its own, they go away with the command.
 in_chroot() {
     local root=$chroots/$1
     shift
     exec env -i DISPLAY="${DISPLAY:-}" HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin:/usr/games \
-        TERM=dumb unshare --mount sh -c 'mount -t proc proc "$0/proc" && exec chroot "$0" "$@"' "$root" "$@"
+        TERM=dumb unshare --mount sh -c 'mount -t proc proc "$0/proc" && { [ -z "$1" ] || mount -t tmpfs none "$0$1"; } &&
+            shift && exec chroot "$0" "$@"' "$root" "${HIDDEN:-}" "$@"
 }
 
 # play NAME CHROOT COMMAND...: the game started by COMMAND in CHROOT, played
 # from the title to the end screen, each frame the golden one; screenshots in
-# OUTPUT_DIR/NAME.
+# OUTPUT_DIR/NAME. glibc's conversion modules are hidden from it: its texts
+# decode without them.
 play() {
     local name=$1 root=$2 key step=0
     shift 2
@@ -82,7 +86,7 @@ play() {
         convert "$golden/$frame.png" -depth 8 "$out/golden-$frame.ppm"
     done
     xvfb_start
-    (in_chroot "$root" "$@" 2> "$errors") &
+    (HIDDEN=/usr/lib/x86_64-linux-gnu/gconv in_chroot "$root" "$@" 2> "$errors") &
     GAME_PID=$!
     game_window || fail "$name: no window titled KESTRAVON appeared"
     expect_frame 10 step0 scaled 1 "$out/golden-step0.ppm"
