@@ -1,4 +1,4 @@
-// Code page 932 decoding, and titles as UTF-8: tables read once (cp932_tables.h), then plain look-ups.
+// Code page 932 decoding, and titles as UTF-8: look-ups in the built-in tables (cp932_tables.h).
 #include "cp932.h"
 
 #include "cp932_tables.h"
@@ -6,23 +6,6 @@
 #include <cstring>
 
 namespace layer {
-namespace {
-
-struct State {
-    bool built = false;
-    Cp932Tables tables;
-};
-
-State s;
-
-// Without a source of tables only the ASCII range decodes.
-void Build() {
-    s.built = true;
-    for (unsigned b = 0; b < 256; ++b) s.tables.single[b] = b < 0x80 ? b : kNoCharacter;
-    ReadCp932Tables(s.tables);
-}
-
-}  // namespace
 
 void AppendUtf8(std::string& out, char32_t code) {
     if (code < 0x80) {
@@ -43,11 +26,11 @@ void AppendUtf8(std::string& out, char32_t code) {
 }
 
 Cp932Char DecodeCp932(const unsigned char* bytes, std::size_t count) {
-    if (!s.built) Build();
+    const Cp932Tables& t = kCp932Tables;
     const unsigned first = bytes[0];
-    if (!s.tables.lead[first]) return {s.tables.single[first], 1};
+    if (!t.lead[first]) return {t.single[first], 1};
     if (count < 2 || !InTrailRange(bytes[1])) return {kNoCharacter, 1};
-    return {s.tables.pairs[first - 0x80][bytes[1] - kFirstTrail], 2};
+    return {t.pairs[first - 0x80][bytes[1] - kFirstTrail], 2};
 }
 
 std::string Utf8FromCp932(const char* text) {

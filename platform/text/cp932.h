@@ -1,10 +1,9 @@
 // Code page 932 decoding for the layer's text calls and window titles: the
 // game's byte strings as Unicode.
 //
-// The decoding is glibc iconv's "CP932", read into tables once on first use
-// (cp932_tables.h); a character then costs two table reads and no allocation.
-// Without those tables only the ASCII range decodes and every other byte gives
-// kNoCharacter.
+// The decoding is glibc iconv's "CP932", as the build machine gives it, in
+// tables built into the program (cp932_tables.h): a character costs two table
+// reads and no allocation, and nothing is loaded at run time.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,8 @@
-// The tables code page 932 is decoded by (cp932.cpp), and their one source:
-// glibc iconv's "CP932" read at first use (iconv/cp932_tables.cpp), or, where
-// the C library has no such converter, a copy of the same tables that the build
-// made from glibc iconv (the web backend's cp932_table_gen.cpp).
+// The tables code page 932 is decoded by (cp932.cpp): built into the program,
+// as the build machine's glibc iconv "CP932" gives them. At build time
+// iconv/cp932_table_gen.cpp reads them with iconv/cp932_tables.cpp and writes
+// them as the C++ source that defines kCp932Tables, the same on the desktop and
+// in the page, so that no conversion module is needed where the game runs.
 #pragma once
 
 #include "cp932.h"
@@ -24,7 +25,11 @@ struct Cp932Tables {
     char32_t pairs[128][kTrailSlots] = {};
 };
 
-// Fills tables; false, leaving them as they are, without a source.
+// The tables, built in.
+extern const Cp932Tables kCp932Tables;
+
+// Fills tables from this C library's iconv, for the table writer; false,
+// leaving them as they are, where it has no "CP932".
 bool ReadCp932Tables(Cp932Tables& tables);
 
 }  // namespace layer

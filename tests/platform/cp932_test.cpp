@@ -116,9 +116,10 @@ TEST(Cp932, TitlesBecomeUtf8UpToTheFirstBytesThatEncodeNothing) {
     }
 }
 
-// The decoder is glibc's "CP932" converter: whatever it makes of any one- or
-// two-byte sequence, the first character comes out the same, and a sequence it
-// refuses from the first byte on gives kNoCharacter.
+// The decoder, on the tables built into the program, is this machine's glibc
+// "CP932" converter: whatever that makes of any one- or two-byte sequence, the
+// first character comes out the same, and a sequence it refuses from the first
+// byte on gives kNoCharacter.
 TEST(Cp932, AgreesWithIconvOnEverySequence) {
     const iconv_t cd = iconv_open("UTF-32LE", "CP932");
     ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));

@@ -6,9 +6,7 @@ set(platform ${CMAKE_CURRENT_SOURCE_DIR})
 set(web ${CMAKE_CURRENT_LIST_DIR})
 
 kestravon_layer(kestravon_layer_web backend/web
-  backend/web/backend_web.cpp text/web/face_table.cpp backend/web/maths.cpp
-  ${KESTRAVON_CP932_TABLE})
-add_dependencies(kestravon_layer_web kestravon_cp932)
+  backend/web/backend_web.cpp text/web/face_table.cpp backend/web/maths.cpp)
 target_link_options(kestravon_layer_web INTERFACE
   --pre-js ${web}/page_keys.js --js-library ${web}/backend_web.js
   -sASYNCIFY -sASYNCIFY_IMPORTS=kestravon_wait -sASYNCIFY_IGNORE_INDIRECT

@@ -1,8 +1,9 @@
 // Writes code page 932's decoding tables as this machine's glibc iconv gives
-// them, for the web build, whose C library has no such converter; built and run
-// on the build machine, so the page decodes exactly as the desktop does.
+// them, for the tables built into the desktop program and the page; built and
+// run on the build machine, so that both decode alike and need no conversion
+// module where they run.
 //
-//   cp932_table_gen source FILE      a C++ file that defines ReadCp932Tables from them
+//   cp932_table_gen source FILE      a C++ file that defines kCp932Tables as them
 //   cp932_table_gen characters FILE  the code points the code page encodes, one a
 //                                    line in hexadecimal, for the font subsetter
 #include "cp932_tables.h"
@@ -24,25 +25,19 @@ const char* Separator(unsigned index, unsigned perLine) {
 }
 
 void WriteSource() {
-    std::printf("// Made by platform/backend/web/cp932_table_gen.cpp from glibc iconv's CP932.\n");
-    std::printf("#include \"cp932_tables.h\"\n\n#include <algorithm>\n\nnamespace layer {\nnamespace {\n\n");
-    std::printf("constexpr char32_t kSingle[256] = {");
+    std::printf("// Made by platform/text/iconv/cp932_table_gen.cpp from glibc iconv's CP932.\n");
+    std::printf("#include \"cp932_tables.h\"\n\nnamespace layer {\n\n");
+    std::printf("const Cp932Tables kCp932Tables = {\n    {");
     for (unsigned b = 0; b < 256; ++b) std::printf("%s0x%X", Separator(b, 16), unsigned(g_tables.single[b]));
-    std::printf("\n};\n\nconstexpr bool kLead[256] = {");
-    for (unsigned b = 0; b < 256; ++b) std::printf("%s%d", Separator(b, 32), g_tables.lead[b] ? 1 : 0);
-    std::printf("\n};\n\nconstexpr char32_t kPairs[128][kTrailSlots] = {");
+    std::printf("},\n    {");
+    for (unsigned b = 0; b < 256; ++b) std::printf("%s%s", Separator(b, 16), g_tables.lead[b] ? "true" : "false");
+    std::printf("},\n    {");
     for (unsigned lead = 0; lead < 128; ++lead) {
         std::printf("%s{", lead ? ",\n    " : "\n    ");
         for (unsigned t = 0; t < kTrailSlots; ++t) std::printf("%s0x%X", Separator(t, 16), unsigned(g_tables.pairs[lead][t]));
         std::printf("}");
     }
-    std::printf("\n};\n\n}  // namespace\n\n");
-    std::printf("bool ReadCp932Tables(Cp932Tables& tables) {\n");
-    std::printf("    std::copy(std::begin(kSingle), std::end(kSingle), tables.single);\n");
-    std::printf("    std::copy(std::begin(kLead), std::end(kLead), tables.lead);\n");
-    std::printf("    for (int lead = 0; lead < 128; ++lead) {\n");
-    std::printf("        std::copy(std::begin(kPairs[lead]), std::end(kPairs[lead]), tables.pairs[lead]);\n");
-    std::printf("    }\n    return true;\n}\n\n}  // namespace layer\n");
+    std::printf("}};\n\n}  // namespace layer\n");
 }
 
 void WriteCharacters() {
