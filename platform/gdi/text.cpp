@@ -38,6 +38,7 @@
 #include "glyphs.h"
 #include "kernels.h"
 #include "objects.h"
+#include "seams.h"
 
 #include <cstring>
 #include <string_view>
@@ -92,6 +93,7 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
         TellLacking(font);
         return TRUE;
     }
+    if (seams::g_textOut) seams::g_textOut(text, count);
     deferred::Call call;
     call.kind = deferred::Call::Kind::Text;
     call.run = {x, y, &font, Rgb(data->textColour), data->bkMode == OPAQUE};

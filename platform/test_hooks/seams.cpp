@@ -4,5 +4,6 @@
 namespace layer::seams {
 
 void (*g_plgBlt)(const POINT* points) = nullptr;
+void (*g_textOut)(const char* text, int count) = nullptr;
 
 }  // namespace layer::seams

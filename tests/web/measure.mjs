@@ -2,9 +2,12 @@
 // rest on the title screen against an empty page that runs a 10 ms timer loop,
 // side by side, in five rounds of SECONDS each whose median ratio is the
 // figure; the time from navigation to the first title frame; the
-// renderer's peak memory; the download's size, as it is and with gzip.
+// renderer's peak memory; the first title frame on a slow link (1.6 Mbit/s,
+// 150 ms latency) from python3 -m http.server; each file's size as it is,
+// with gzip -9 and with brotli.
 //
 //   node tests/web/measure.mjs PAGE_FOLDER GOLDEN_FOLDER [SECONDS]   (10 s a round unless given)
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -127,11 +130,43 @@ for (let i = 0; i < 5; ++i) {
 }
 firsts.sort((a, b) => a - b);
 
-let bytes = 0, gzipped = 0, files = 0;
-for (const name of fs.readdirSync(pageFolder)) {
+// The first title frame on a slow link, from Python's own file server (which
+// compresses nothing), cache off, twice.
+const python = spawn('python3', ['-m', 'http.server', '--bind', '127.0.0.1', '0'],
+  { cwd: path.resolve(pageFolder), stdio: ['ignore', 'pipe', 'ignore'] });
+const pythonPort = await new Promise((resolve) => {
+  python.stdout.on('data', (chunk) => {
+    const port = /port (\d+)/.exec(String(chunk));
+    if (port) resolve(Number(port[1]));
+  });
+});
+const slow = [];
+for (let i = 0; i < 2; ++i) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1200, height: 800 });
+  await page.setCacheEnabled(false);
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions',
+    { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 1.6e6 / 8 });
+  await page.goto(`http://127.0.0.1:${pythonPort}/`, { waitUntil: 'domcontentloaded', timeout: 120000 });
+  const first = await waitForFrame(page, step0, 120000, 20);
+  if (first.differing) throw new Error('the title frame did not show on the slow link');
+  slow.push(first.at);
+  await page.close();
+}
+python.kill();
+
+let bytes = 0, gzipped = 0, brotlied = 0, files = 0;
+const sizes = [];
+for (const name of fs.readdirSync(pageFolder).sort()) {
   const data = fs.readFileSync(path.join(pageFolder, name));
+  const gzip = zlib.gzipSync(data, { level: 9 }).length;
+  const brotli = zlib.brotliCompressSync(data, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
+  sizes.push(`  ${name}: ${data.length} bytes, ${gzip} with gzip -9, ${brotli} with brotli`);
   bytes += data.length;
-  gzipped += zlib.gzipSync(data, { level: 9 }).length;
+  gzipped += gzip;
+  brotlied += brotli;
   ++files;
 }
 
@@ -141,7 +176,9 @@ console.log(`renderer CPU at rest on the title screen, ${rounds} rounds of ${sec
   `median ratio ${median(ratios).toFixed(2)} to an empty page with a ${1000 / ticksPerSecond} ms timer loop ` +
   `(ratios ${ratios.map((r) => r.toFixed(2)).join(', ')}); game ${percents(gameCpus)} % of a core, empty page ${percents(emptyCpus)} %`);
 console.log(`renderer peak memory (VmHWM): ${(peak / 1024).toFixed(1)} MiB, of which the program's memory ${(heap / 1048576).toFixed(0)} MiB; the empty page's renderer ${(emptyPeak / 1024).toFixed(1)} MiB`);
-console.log(`download: ${files} files, ${(bytes / 1e6).toFixed(2)} MB, ${(gzipped / 1e6).toFixed(2)} MB with gzip -9`);
+console.log(`first title frame at 1.6 Mbit/s and 150 ms from python3 -m http.server: ${slow.map((t) => (t / 1000).toFixed(1)).join(' s, ')} s, cache off`);
+console.log(`download: ${files} files, ${(bytes / 1e6).toFixed(2)} MB, ${(gzipped / 1e6).toFixed(2)} MB with gzip -9, ${(brotlied / 1e6).toFixed(2)} MB with brotli`);
+console.log(sizes.join('\n'));
 
 gameServer.close();
 emptyServer.close();

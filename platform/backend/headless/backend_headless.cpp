@@ -22,6 +22,7 @@
 #include <bitset>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,7 @@ struct State {
     std::vector<Box> uncoveredShown;
     std::vector<IconImage> icon;
     std::vector<std::array<POINT, 3>> plgBltPoints;
+    std::vector<std::string> texts;
 };
 
 State s;
@@ -76,6 +78,9 @@ bool TakeEvent(backend::Event& event) {
 
 // The PlgBlt seam, set while points are recorded.
 void RecordPlgBlt(const POINT* points) { s.plgBltPoints.push_back({points[0], points[1], points[2]}); }
+
+// The TextOutA seam, set while texts are recorded.
+void RecordText(const char* text, int count) { s.texts.emplace_back(text, static_cast<std::size_t>(count)); }
 
 }  // namespace
 
@@ -197,6 +202,11 @@ void RecordPlgBltPoints(bool on) {
     s.plgBltPoints.clear();
 }
 const std::vector<std::array<POINT, 3>>& PlgBltPoints() { return s.plgBltPoints; }
+void RecordTexts(bool on) {
+    seams::g_textOut = on ? RecordText : nullptr;
+    s.texts.clear();
+}
+const std::vector<std::string>& Texts() { return s.texts; }
 void FailCall(Fault call, bool fail) { SetFault(call, fail); }
 
 }  // namespace testing

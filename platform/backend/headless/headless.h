@@ -1,7 +1,7 @@
 // Test hooks of the headless backend: script a run tick by tick, hold and tap
 // keys, close, uncover and resize the window, read what was presented and
 // follow each present, see the window's icon, switch the change tracking off,
-// count live objects and see the points handed to PlgBlt.
+// count live objects, see the points handed to PlgBlt and the texts drawn.
 // Tests include this; game code never does.
 #pragma once
 
@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace layer::testing {
@@ -69,6 +70,12 @@ int LiveObjects();
 void RecordPlgBltPoints(bool on = true);
 // The points kept, oldest call first.
 const std::vector<std::array<POINT, 3>>& PlgBltPoints();
+
+// Starts keeping the bytes of every text TextOutA draws with a face, or
+// stops; either way forgets those kept so far. Off at start.
+void RecordTexts(bool on = true);
+// The texts kept, in code page 932, oldest call first.
+const std::vector<std::string>& Texts();
 
 // Makes a platform call fail from now on, or work again.
 void FailCall(Fault call, bool fail = true);
