@@ -3,7 +3,8 @@
 # built for this machine (KESTRAVON_CP932_TABLE, KESTRAVON_CP932_CHARACTERS, made
 # by the target kestravon_cp932, on which a target of another folder that uses
 # them depends), and kestravon_cp932_face, the Japanese face cut down to those
-# characters.
+# characters; kestravon_text_face, the same face cut down to the characters of a
+# text.
 set(cp932_dir ${CMAKE_BINARY_DIR}/cp932)
 set(cp932_platform ${PROJECT_SOURCE_DIR}/platform)
 file(MAKE_DIRECTORY ${cp932_dir})
@@ -29,6 +30,19 @@ add_custom_target(kestravon_cp932 DEPENDS ${KESTRAVON_CP932_TABLE} ${KESTRAVON_C
 # hints as they are. Without the face or the subsetter the rule fails, saying
 # which package brings it.
 function(kestravon_cp932_face target output)
+  kestravon_cut_face(${target} ${output} --unicodes-file=${KESTRAVON_CP932_CHARACTERS} ${KESTRAVON_CP932_CHARACTERS})
+  add_dependencies(${target} kestravon_cp932)
+endfunction()
+
+# kestravon_text_face(TARGET OUTPUT TEXT): the same face cut down to the
+# characters of the UTF-8 file TEXT.
+function(kestravon_text_face target output text)
+  kestravon_cut_face(${target} ${output} --text-file=${text} ${text})
+endfunction()
+
+# The face cut down to the characters pyftsubset's option names, from a file
+# the rule depends on.
+function(kestravon_cut_face target output option characters)
   find_program(KESTRAVON_PYFTSUBSET pyftsubset)
   find_program(KESTRAVON_FC_MATCH fc-match)
   set(face_family "")
@@ -47,7 +61,6 @@ function(kestravon_cp932_face target output)
     set(lacking "No pyftsubset to cut ${output} with: install fonttools.")
   endif()
   add_custom_target(${target} DEPENDS ${output})
-  add_dependencies(${target} kestravon_cp932)
   if(lacking)
     add_custom_command(OUTPUT ${output}
       COMMAND ${CMAKE_COMMAND} -E echo "${lacking}" COMMAND false VERBATIM)
@@ -59,7 +72,7 @@ function(kestravon_cp932_face target output)
   add_custom_command(OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
     COMMAND ${KESTRAVON_PYFTSUBSET} ${face_file} --font-number=${face_index}
-      --unicodes-file=${KESTRAVON_CP932_CHARACTERS} --notdef-outline --output-file=${output}
-    DEPENDS ${KESTRAVON_CP932_CHARACTERS} ${face_file}
+      ${option} --notdef-outline --output-file=${output}
+    DEPENDS ${characters} ${face_file}
     VERBATIM)
 endfunction()

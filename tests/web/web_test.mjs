@@ -1,7 +1,7 @@
 // The page in headless Chromium: no console error on load; the canvas's pixels
 // at every title step and on the end screen equal tests/golden/*.png, with the
 // code typed as key events of a US, a French and a Russian layout; the timer's
-// rate in the page; a missing picture's line; 2 by 2 blocks at a device pixel
+// rate in the page; a missing picture's line; the face's characters; 2 by 2 blocks at a device pixel
 // ratio of 2 and the scale at other viewports and ratios, the whole canvas in
 // view in a small window and on a phone, upright and turned; the code typed
 // as an on-screen keyboard types it; the run's end when the page goes away.
@@ -222,6 +222,55 @@ for (const [name, want] of missingFiles) {
   const resized = await cssWidth();
   check(Math.abs(resized - 690) < 0.01, `resized to 900 by 600 at ratio 3: the canvas ${resized} CSS pixels wide (690)`);
   await page.close();
+}
+
+// The code points an OpenType face maps to glyphs: its cmap's Unicode
+// subtables of format 4 or 12.
+function characterMap(face) {
+  const mapped = new Set();
+  const tables = face.readUInt16BE(4);
+  let cmap = -1;
+  for (let i = 0; i < tables; ++i) {
+    if (face.toString('latin1', 12 + 16 * i, 16 + 16 * i) === 'cmap') cmap = face.readUInt32BE(20 + 16 * i);
+  }
+  for (let i = 0, count = face.readUInt16BE(cmap + 2); i < count; ++i) {
+    const record = cmap + 4 + 8 * i;
+    const platform = face.readUInt16BE(record);
+    if (platform !== 0 && platform !== 3) continue;
+    const at = cmap + face.readUInt32BE(record + 4);
+    const format = face.readUInt16BE(at);
+    if (format === 4) {
+      const segments = face.readUInt16BE(at + 6) / 2;
+      const ends = at + 14, starts = ends + 2 * segments + 2, deltas = starts + 2 * segments, offsets = deltas + 2 * segments;
+      for (let s = 0; s < segments; ++s) {
+        const end = face.readUInt16BE(ends + 2 * s), start = face.readUInt16BE(starts + 2 * s);
+        const delta = face.readUInt16BE(deltas + 2 * s), offset = face.readUInt16BE(offsets + 2 * s);
+        for (let c = start; c <= end && c !== 0xFFFF; ++c) {
+          let glyph = offset === 0 ? (c + delta) & 0xFFFF
+            : face.readUInt16BE(offsets + 2 * s + offset + 2 * (c - start));
+          if (offset !== 0 && glyph !== 0) glyph = (glyph + delta) & 0xFFFF;
+          if (glyph !== 0) mapped.add(c);
+        }
+      }
+    } else if (format === 12) {
+      for (let g = 0, groups = face.readUInt32BE(at + 12); g < groups; ++g) {
+        const group = at + 16 + 12 * g;
+        for (let c = face.readUInt32BE(group), end = face.readUInt32BE(group + 4); c <= end; ++c) mapped.add(c);
+      }
+    }
+  }
+  return mapped;
+}
+
+// The page's face has each character of the list it is cut to, which
+// tests/game/page_face_test.cpp holds every character the game draws in.
+{
+  const listFile = new URL('../../platform/backend/web/page_characters.txt', import.meta.url);
+  const listed = [...new Set(fs.readFileSync(listFile, 'utf8'))];
+  const mapped = characterMap(fs.readFileSync(path.join(pageFolder, 'NotoSansCJKjp-Bold.otf')));
+  const lacking = listed.filter((character) => !mapped.has(character.codePointAt(0)));
+  check(listed.length > 60 && lacking.length === 0,
+    `the page's face maps each of the ${listed.length} characters it is cut to${lacking.length ? `, but not "${lacking.join('')}"` : ''}`);
 }
 
 // A phone, upright and turned: the whole canvas in view, at one device pixel

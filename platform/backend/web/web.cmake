@@ -15,8 +15,9 @@ target_link_options(kestravon_layer_web INTERFACE
 set_property(TARGET kestravon_layer_web APPEND PROPERTY INTERFACE_LINK_DEPENDS
   ${web}/page_keys.js ${web}/backend_web.js)
 
-# The Japanese face, cut down to the characters of code page 932.
-kestravon_cp932_face(kestravon_page_face ${page}/NotoSansCJKjp-Bold.otf)
+# The Japanese face, cut down to the characters the game draws (which
+# tests/game/page_face_test.cpp checks).
+kestravon_text_face(kestravon_page_face ${page}/NotoSansCJKjp-Bold.otf ${web}/page_characters.txt)
 
 # The page's files beside the program; page.js names the files it fetches.
 foreach(picture ${KESTRAVON_PICTURES})
