@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end tests of the real kestravon as a native Wayland client: weston
-# nested in a virtual X display through its X11 backend (its headless backend
-# has no seat), the game started with SDL_VIDEODRIVER=wayland and no DISPLAY,
-# keys typed into weston's X window, screenshots of weston's output with the
-# game's client area found in them.
+# (or sway) nested in a virtual X display through its X11 backend (weston's
+# headless backend has no seat), the game started with SDL_VIDEODRIVER=wayland
+# and no DISPLAY, keys typed into the compositor's X window, screenshots of its
+# output with the game's client area found in them.
 #
 #   wayland_test.sh CASE KESTRAVON FRAME_CHECK XTEST_KEYS ASSETS_DIR GOLDEN_DIR OUTPUT_DIR NO_RENDERER
 #
@@ -17,8 +17,17 @@
 # class background beyond the frames), default (no video driver chosen, an X
 # display named too: the game is a Wayland program, sharp at scale 2), xwayland
 # (the game through weston's XWayland as SDL_VIDEODRIVER=x11 asks: the code
-# typed, the frames as the golden ones below their top rows). These end with exit code 0 and
-# nothing on standard error. compositor-gone (weston ends under the game: exit
+# typed, the frames as the golden ones below their top rows), monitors-1 and
+# monitors-2 (weston with two outputs, X1 at scale 1 and X2 at 2, the game
+# started on X1 or X2: the whole frame in blocks of that output's scale, where
+# SDL says 2 until the surface is on an output), sway-1.25, sway-1.5 and
+# sway-2 (sway's output at that scale: the window's size in sway's units that
+# makes its drawable k times the frame, k being the scale rounded with halves
+# up, each frame the golden one in blocks of k, the code typed, ended by sway
+# closing the window), sway-monitors-1-then-2 and sway-monitors-2-then-1 (sway
+# with outputs at scales 1 and 2, the game opened on one and moved by sway to
+# the other: the whole frame in blocks of each output's scale in turn). These
+# end with exit code 0 and nothing on standard error. compositor-gone (weston ends under the game: exit
 # code 74 and one line), no-compositor (WAYLAND_DISPLAY names none and no X
 # display is named: 69 and one line) and no-renderer (SDL makes the window no
 # renderer, through the shim NO_RENDERER: 69 and one line at once, no window
@@ -30,10 +39,13 @@ case_name=$1 kestravon=$2 frame_check=$3 xtest_keys=$4 assets=$5 golden=$6 out=$
 . "$(dirname "$0")/../../scripts/lib/xvfb_lib.sh"
 . "$(dirname "$0")/e2e_lib.sh"
 WESTON_PID=""
+SWAY_PID=""
 cleanup() {
-    [ -z "$GAME_PID" ] || { kill "$GAME_PID" 2> /dev/null && wait "$GAME_PID" 2> /dev/null; } || true
+    local pid
+    for pid in "$GAME_PID" "$WESTON_PID" "$SWAY_PID"; do
+        [ -z "$pid" ] || { kill "$pid" 2> /dev/null && wait "$pid" 2> /dev/null; } || true
+    done
     GAME_PID=""
-    [ -z "$WESTON_PID" ] || { kill "$WESTON_PID" 2> /dev/null && wait "$WESTON_PID" 2> /dev/null; } || true
     xvfb_lib_cleanup
 }
 trap cleanup EXIT
@@ -44,12 +56,20 @@ errors="$out/stderr.txt"
 fail() {
     echo "FAIL: $*" >&2
     [ ! -s "$errors" ] || { echo "the game's standard error:" >&2; cat "$errors" >&2; }
-    [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -s "$XDG_RUNTIME_DIR/weston.log" ] ||
-        { echo "weston's log:" >&2; tail -n 20 "$XDG_RUNTIME_DIR/weston.log" >&2; }
+    local name
+    for name in weston sway; do
+        [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -s "$XDG_RUNTIME_DIR/$name.log" ] ||
+            { echo "$name's log:" >&2; tail -n 20 "$XDG_RUNTIME_DIR/$name.log" >&2; }
+    done
     exit 1
 }
 
-command -v weston > /dev/null || { echo "weston is not installed" >&2; exit 77; }
+case $case_name in
+sway-*) command -v sway > /dev/null || { echo "sway is not installed" >&2; exit 77; } ;;
+*) command -v weston > /dev/null || { echo "weston is not installed" >&2; exit 77; } ;;
+esac
+# The compositor's socket in XDG_RUNTIME_DIR.
+SOCKET=kestravon
 
 # SDL's Wayland driver and the libraries it loads and unloads again at its end
 # (EGL's, libdecor's plugin) keep memory to the end that LeakSanitizer reports
@@ -75,18 +95,138 @@ compositor() {
     WESTON_PID=$!
     wait_for 10 test -S "$XDG_RUNTIME_DIR/kestravon" || fail "weston did not start"
     wait_for 10 weston_window || fail "weston made no window"
-    xdotool windowfocus --sync "$WESTON_WINDOW"
+    xdotool windowfocus --sync "$OUTPUT_WINDOW"
 }
 
 weston_window() {
-    WESTON_WINDOW=$(xdotool search --class '^Weston Compositor$' 2> /dev/null | head -n 1)
-    [ -n "$WESTON_WINDOW" ]
+    OUTPUT_WINDOW=$(xdotool search --class '^Weston Compositor$' 2> /dev/null | head -n 1)
+    [ -n "$OUTPUT_WINDOW" ]
+}
+
+# two_outputs: weston's desktop on two outputs of 1200x700 in its units, X1 at
+# scale 1 and X2 at scale 2 to its right, their X windows side by side on the
+# virtual display.
+two_outputs() {
+    xvfb_start 3700x1400
+    xdotool mousemove 3690 1390
+    export XDG_RUNTIME_DIR="$XVFB_LIB_TEMP/runtime"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    printf '[output]\nname=X1\nscale=1\n[output]\nname=X2\nscale=2\n' > "$XDG_RUNTIME_DIR/weston.ini"
+    weston --socket=kestravon --config="$XDG_RUNTIME_DIR/weston.ini" --backend=x11-backend.so --use-pixman \
+        --output-count=2 --width=1200 --height=700 --idle-time=0 > "$XDG_RUNTIME_DIR/weston.log" 2>&1 &
+    WESTON_PID=$!
+    wait_for 10 test -S "$XDG_RUNTIME_DIR/kestravon" || fail "weston did not start"
+    wait_for 10 output_window "Weston Compositor - X2" || fail "weston made no window for X2"
+    xdotool windowmove --sync "$OUTPUT_WINDOW" 1250 0
+    wait_for 10 output_window "Weston Compositor - X1" || fail "weston made no window for X1"
+    xdotool windowfocus --sync "$OUTPUT_WINDOW"
+}
+
+# output_window NAME: the compositor's X window of that name, a child of the
+# root window.
+output_window() {
+    OUTPUT_WINDOW=$(xwininfo -root -children 2> /dev/null |
+        awk -F '"' -v name="$1" '$2 == name {split($1, id, " "); print id[1]; exit}')
+    [ -n "$OUTPUT_WINDOW" ]
+}
+
+# on_weston_output NAME: the screenshots taken of weston's output NAME, where
+# weston opens the next window: the pointer lies at the right of its panel,
+# over no window.
+on_weston_output() {
+    output_window "Weston Compositor - $1" || fail "weston has no window for $1"
+    case $1 in
+    X1) xdotool mousemove 1190 4 ;;
+    X2) xdotool mousemove 3640 6 ;;
+    esac
+}
+
+# sway_start SIZE@SCALE...: sway nested in the virtual display through its X11
+# backend, drawing with pixman, with an output of each SIZE at SCALE (X11-1,
+# X11-2 and so on, each an X window of that size), the game's window floating. sway refuses to run as root: it runs as nobody,
+# with a runtime folder of nobody's. Its socket is the first free wayland-N
+# there.
+declare -A SWAY_OUTPUT_SIZE
+sway_start() {
+    local output number=0 lines=()
+    for output in "$@"; do
+        number=$((number + 1))
+        SWAY_OUTPUT_SIZE[X11-$number]=${output%@*}
+        lines+=("output X11-$number resolution ${output%@*} scale ${output#*@}")
+    done
+    xvfb_start 3700x2000
+    xdotool mousemove 3690 1990
+    chmod 711 "$XVFB_LIB_TEMP"
+    export XDG_RUNTIME_DIR="$XVFB_LIB_TEMP/runtime"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    chown nobody:nogroup "$XDG_RUNTIME_DIR"
+    printf '%s\n' "${lines[@]}" 'for_window [app_id="kestravon"] floating enable' 'xwayland disable' \
+        > "$XDG_RUNTIME_DIR/config"
+    as_nobody env WLR_X11_OUTPUTS=$# WLR_BACKENDS=x11 WLR_RENDERER=pixman sway -c "$XDG_RUNTIME_DIR/config" \
+        > "$XDG_RUNTIME_DIR/sway.log" 2>&1 &
+    SWAY_PID=$!
+    wait_for 10 sway_socket || fail "sway did not start"
+    wait_for 10 sway_output_window "X11-$#" || fail "sway made no window for X11-$#"
+}
+
+# sway_at SCALE: sway with one output of 2400x1500 pixels at SCALE.
+sway_at() {
+    sway_start "2400x1500@$1"
+    on_sway_output X11-1
+    xdotool windowfocus --sync "$OUTPUT_WINDOW"
+}
+
+# sway_two_outputs: sway with X11-1 of 1200x700 pixels at scale 1 and X11-2 of
+# 2400x1400 at scale 2 to its right, their X windows side by side.
+sway_two_outputs() {
+    sway_start 1200x700@1 2400x1400@2
+    on_sway_output X11-2
+    xdotool windowmove --sync "$OUTPUT_WINDOW" 1250 0
+}
+
+# sway_output_window NAME: the X window of sway's output NAME, found by its
+# size: on an X server that has not named the atoms, sway names no window.
+sway_output_window() {
+    OUTPUT_WINDOW=$(xwininfo -root -children 2> /dev/null |
+        awk -v size="${SWAY_OUTPUT_SIZE[$1]}+" 'NF > 1 && index($(NF - 1), size) == 1 {print $1; exit}')
+    [ -n "$OUTPUT_WINDOW" ]
+}
+
+# on_sway_output NAME: the screenshots taken of sway's output NAME.
+on_sway_output() {
+    sway_output_window "$1" || fail "sway has no window for $1"
+    CLIENT_SIZE=""
+}
+
+as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; }
+
+sway_socket() {
+    local path
+    for path in "$XDG_RUNTIME_DIR"/wayland-[0-9]; do
+        [ -S "$path" ] || continue
+        SOCKET=${path##*/}
+        return 0
+    done
+    return 1
+}
+
+sway_msg() {
+    local socket
+    socket=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock)
+    as_nobody env SWAYSOCK="$socket" swaymsg "$@"
+}
+
+# The game's window in sway's units, WIDTHxHEIGHT: the geometry its surface
+# gives, which the drawable is the output's scale times.
+sway_window_size() {
+    sway_msg -t get_tree | tr -d ' \n' |
+        sed -n 's/.*"geometry":{"x":[0-9-]*,"y":[0-9-]*,"width":\([0-9]*\),"height":\([0-9]*\)},"name":"KESTRAVON".*/\1x\2/p'
 }
 
 # launch [ENV=VALUE...]: the game on weston as a Wayland program, where no X
 # display is named.
 launch() {
-    (cd "$assets" && exec env -u DISPLAY --default-signal=INT WAYLAND_DISPLAY=kestravon SDL_VIDEODRIVER=wayland \
+    (cd "$assets" && exec env -u DISPLAY --default-signal=INT WAYLAND_DISPLAY="$SOCKET" SDL_VIDEODRIVER=wayland \
         "$@" "$(realpath "$kestravon")" 2> "$errors") &
     GAME_PID=$!
 }
@@ -129,7 +269,7 @@ references() {
 # The screenshots expect_frame takes: weston's output cut to the client area,
 # once placed, at CLIENT_X, CLIENT_Y and CLIENT_SIZE.
 grab() {
-    xwd -id "$WESTON_WINDOW" -silent | convert xwd:- -depth 8 ${CLIENT_SIZE:+-crop "$CLIENT_SIZE+$CLIENT_X+$CLIENT_Y" +repage} "ppm:$1"
+    xwd -id "$OUTPUT_WINDOW" -silent | convert xwd:- -depth 8 ${CLIENT_SIZE:+-crop "$CLIENT_SIZE+$CLIENT_X+$CLIENT_Y" +repage} "ppm:$1"
 }
 
 placed() {
@@ -259,6 +399,51 @@ xwayland)
     plays 1 "$out/part"
     kill -TERM "$GAME_PID"
     ends_with_0 SIGTERM
+    ;;
+sway-1.25 | sway-1.5 | sway-2)
+    # The window's size in sway's units, whose drawable is k times the frame
+    # at the output's scale: 828x492 at 1.25 (k = 1), 1380x820 at 1.5 and
+    # 1035x615 at 2 (k = 2).
+    scale=${case_name#sway-}
+    case $scale in
+    1.25) k=1 size=828x492 ;;
+    1.5) k=2 size=1380x820 ;;
+    2) k=2 size=1035x615 ;;
+    esac
+    sway_at "$scale"
+    launch
+    window_placed "$k"
+    [ "$(sway_window_size)" = "$size" ] || fail "the window is $(sway_window_size) in sway's units, not $size"
+    plays "$k"
+    sway_msg '[app_id="kestravon"] kill' > /dev/null || fail "sway did not close the window"
+    ends_with_0 "sway closed the window"
+    ;;
+monitors-1 | monitors-2)
+    # SDL says the larger scale, 2, until the surface is on an output.
+    k=${case_name#monitors-}
+    two_outputs
+    on_weston_output "X$k"
+    launch
+    window_placed "$k"
+    expect_frame 5 step0 scaled "$k" "$out/golden-step0.ppm"
+    kill -TERM "$GAME_PID"
+    ends_with_0 SIGTERM
+    ;;
+sway-monitors-1-then-2 | sway-monitors-2-then-1)
+    # Opened on the output sway has focused, then moved to the other.
+    from=${case_name#sway-monitors-} from=${from%-then-*} to=${case_name##*-}
+    sway_two_outputs
+    sway_msg focus output "X11-$from" > /dev/null || fail "sway did not focus X11-$from"
+    launch
+    on_sway_output "X11-$from"
+    window_placed "$from"
+    expect_frame 5 "on-$from" scaled "$from" "$out/golden-step0.ppm"
+    sway_msg "[app_id=\"kestravon\"] move to output X11-$to" > /dev/null || fail "sway did not move the window"
+    on_sway_output "X11-$to"
+    window_placed "$to"
+    expect_frame 5 "on-$to" scaled "$to" "$out/golden-step0.ppm"
+    sway_msg '[app_id="kestravon"] kill' > /dev/null || fail "sway did not close the window"
+    ends_with_0 "sway closed the window"
     ;;
 compositor-gone)
     compositor
