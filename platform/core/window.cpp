@@ -20,11 +20,11 @@
 #include "window.h"
 
 #include "backend.h"
-#include "changes.h"
 #include "faults.h"
 #include "handles.h"
 #include "icon.h"
 #include "objects.h"
+#include "raster.h"
 #include "screen.h"
 #include "timer.h"
 #include "win32_layer.h"
@@ -38,7 +38,6 @@
 namespace layer {
 namespace {
 
-constexpr std::uint32_t kWindowColour = 0xFFFFFF;
 constexpr LPARAM kAltDown = LPARAM{1} << 29;
 constexpr LPARAM kKeyUpBits = (LPARAM{1} << 30) | (LPARAM{1} << 31);
 
@@ -176,20 +175,6 @@ void Deliver(const backend::Event& event) {
     }
 }
 
-void FillBackground(HWND window, const Window& w) {
-    std::uint32_t rgb = kWindowColour;
-    if (const BrushData* brush = FindBrush(w.background)) {
-        if (brush->hollow) return;
-        rgb = brush->rgb;
-    }
-    const PixelView pixels = WindowPixels(window);
-    const Box box = Intersect(w.painting, {0, 0, pixels.width, pixels.height});
-    for (int y = box.top; y < box.bottom; ++y) {
-        std::fill(pixels.Row(y) + box.left, pixels.Row(y) + box.right, rgb);
-    }
-    if (!box.Empty()) PresentWindow(window, changes::MarkWindowChanged(window, box, box));
-}
-
 void Paint(HWND window) {
     Window* w = s.windows.Find(window);
     if (!w) return;
@@ -281,7 +266,10 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
         case WM_ERASEBKGND: {
             const Window* w = s.windows.Find(window);
             if (!w) return 0;
-            FillBackground(window, *w);
+            // The class background: its brush, or white for COLOR_WINDOW + 1.
+            const HBRUSH brush = FindBrush(w->background) ? w->background
+                                                          : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+            FillWithBrush(reinterpret_cast<HDC>(wParam), w->painting, brush);
             return 1;
         }
         case WM_CLOSE:

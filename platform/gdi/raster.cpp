@@ -2,7 +2,7 @@
 // copies into a device context's pixels; their pixel work is in kernels.cpp and
 // parallelogram.cpp.
 //
-// Implements Rectangle, BitBlt and PlgBlt.
+// Implements Rectangle, BitBlt and PlgBlt, and the class background's fill.
 //
 // Limits: Rectangle draws with the default mix mode (the pen and brush colours
 // replace what was there). BitBlt does SRCCOPY only; parts of the source
@@ -24,6 +24,8 @@
 // deferred list (deferred.h), which does them at once, later or, in a frame
 // repeat, not at all; anything else is drawn at once. A BitBlt from a bitmap
 // onto the window is how a frame is shown.
+#include "raster.h"
+
 #include "changes.h"
 #include "deferred.h"
 #include "kernels.h"
@@ -78,6 +80,23 @@ void Copy(const DcData& dst, const DcData& src, const PixelView& to, const Pixel
 }
 
 }  // namespace
+
+void FillWithBrush(HDC dc, const Box& box, HBRUSH brush) {
+    const DcData* data = FindDc(dc);
+    const BrushData* fill = FindBrush(brush);
+    if (!data || !fill || fill->hollow) return;
+    const PixelView view = DcTarget(*data);
+    if (!view.pixels) return;
+    const Box touched = Intersect(box, Bounds(view));
+    if (data->window) {
+        ShowDrawn(data->window, touched, FillBox(view, touched, fill->rgb, nullptr));
+        return;
+    }
+    deferred::ListedBitmap& target = *FindListed(data->bitmap);
+    deferred::StopListing(target);
+    changes::MarkChanged(target.data, touched, FillBox(view, touched, fill->rgb, &target.data));
+}
+
 }  // namespace layer
 
 using namespace layer;

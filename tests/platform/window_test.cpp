@@ -1,6 +1,7 @@
 // Windows, messages and timers: what is sent, what is posted, and when ticks come.
 #include "backend.h"
 #include "headless.h"
+#include "objects.h"
 #include "pixels.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@ int g_slowTicks;  // ticks that each take this many milliseconds
 // The virtual time at which the window was made, and at which each WM_TIMER came.
 std::uint64_t g_createdMs;
 std::vector<std::uint64_t> g_tickMs;
+// When set, the device context the window procedure hands on with WM_ERASEBKGND.
+HDC g_eraseInto;
 
 bool IsLogged(UINT message) {
     switch (message) {
@@ -53,6 +56,9 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             KillTimer(window, 100);
             PostQuitMessage(7);
             return 0;
+        case WM_ERASEBKGND:
+            if (g_eraseInto) wParam = reinterpret_cast<WPARAM>(g_eraseInto);
+            return DefWindowProcA(window, message, wParam, lParam);
         default:
             return DefWindowProcA(window, message, wParam, lParam);
     }
@@ -66,6 +72,7 @@ protected:
         g_ticks = 0;
         g_slowTicks = 0;
         g_tickMs.clear();
+        g_eraseInto = nullptr;
         name_ = std::string("Test ") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     }
     void TearDown() override { layer::testing::OnTick(nullptr); }
@@ -152,6 +159,37 @@ TEST_F(WindowTest, DefaultPaintFillsTheClientAreaWithTheWindowColour) {
         for (int x = 0; x < screen.width; ++x) ASSERT_EQ(screen.Row(y)[x], 0xFFFFFFu);
     layer::testing::OnTick([](int) { layer::testing::RequestClose(); });
     Loop();
+}
+
+// The default erase fills through the device context WM_ERASEBKGND carries,
+// like any fill: handed a memory device context, it fills that one's bitmap.
+TEST_F(WindowTest, DefaultEraseFillsTheDeviceContextItIsHanded) {
+    LOGBRUSH red{BS_SOLID, 0x0000FF, 0};
+    HBRUSH background = CreateBrushIndirect(&red);
+    HWND window = Make(CS_DBLCLKS, background);
+    HDC windowDc = GetDC(window);
+    HDC memory = CreateCompatibleDC(windowDc);
+    HBITMAP bitmap = CreateCompatibleBitmap(windowDc, 40, 30);
+    SelectObject(memory, bitmap);
+    layer::PixelView screen = layer::testing::Screen();
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x) screen.Row(y)[x] = 0x123456;
+    g_eraseInto = memory;
+    ShowWindow(window, SW_SHOWDEFAULT);
+    UpdateWindow(window);
+    const layer::PixelView filled = layer::FindBitmap(bitmap)->View();
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            ASSERT_EQ(filled.Row(y)[x], 0xFF0000u) << x << "," << y;
+            ASSERT_EQ(layer::testing::Screen().Row(y)[x], 0x123456u) << "the window is left as it was";
+        }
+    }
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+    ReleaseDC(window, windowDc);
+    layer::testing::OnTick([](int) { layer::testing::RequestClose(); });
+    Loop();
+    DeleteObject(background);
 }
 
 // The window showed a frame of one colour when something happened to it: an
