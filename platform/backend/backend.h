@@ -40,7 +40,7 @@ struct Event {
 };
 
 // Makes the window, hidden, with the given outer size at the given position;
-// the title is in code page 932.
+// the title is in UTF-8.
 bool Open(const char* title, int x, int y, int width, int height);
 // Called once the window is made, before it is shown: the icon the desktop
 // shows for it, at each size given.
@@ -51,11 +51,12 @@ void Close();
 // The client area's pixels; valid until the window is shown or closed, or a
 // Resized event is taken, each of which may make new ones.
 PixelView Pixels();
-// Puts that part of Pixels() on the screen; an empty box sends nothing. The
-// window area decides what to send: after new pixels, all of them.
-void Flush(const Box& box);
+// The present: puts that part of Pixels() on the screen; an empty box sends
+// nothing. The layer decides what to send (surface/screen.cpp): after new
+// pixels, all of them.
+void Present(const Box& box);
 // Puts that part of the client area on the screen again as it was last
-// flushed, once part of it was uncovered; called only after a flush.
+// presented, once part of it was uncovered; called only after a present.
 void ShowUncovered(const Box& area);
 
 // Takes the next event, waiting for one until deadlineMs at the latest.

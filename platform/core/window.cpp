@@ -20,6 +20,7 @@
 #include "window.h"
 
 #include "backend.h"
+#include "cp932.h"
 #include "faults.h"
 #include "handles.h"
 #include "icon.h"
@@ -228,7 +229,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
     if (Injected(Fault::CreateWindowExA)) return nullptr;
     const WindowClass* c = FindClass(className);
     if (!c || parent || s.main) return nullptr;
-    if (!backend::Open(windowName ? windowName : "", x, y, width, height)) return nullptr;
+    if (!backend::Open(Utf8FromCp932(windowName ? windowName : "").c_str(), x, y, width, height)) return nullptr;
     const HWND window = static_cast<HWND>(s.windows.Add(
         Window{c->fields.lpfnWndProc, c->fields.style, c->fields.hbrBackground, {}, false, {}, 0}));
     s.main = window;

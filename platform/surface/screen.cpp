@@ -33,7 +33,7 @@ PixelView WindowPixels(HWND window) { return window && window == s.window ? s.pi
 void PresentWindow(HWND window, const Box& changed) {
     if (!window || window != s.window || !s.pixels.pixels) return;
     const Box all{0, 0, s.pixels.width, s.pixels.height};
-    backend::Flush(s.shown ? Intersect(changed, all) : all);
+    backend::Present(s.shown ? Intersect(changed, all) : all);
     s.shown = true;
 }
 

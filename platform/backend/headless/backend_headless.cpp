@@ -111,7 +111,7 @@ PixelView Pixels() {
     return {s.pixels.data(), s.width, s.height, s.width};
 }
 
-void Flush(const Box& box) {
+void Present(const Box& box) {
     ++s.presents;
     if (s.onPresent) s.onPresent(box);
 }

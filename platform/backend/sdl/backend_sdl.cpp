@@ -14,11 +14,10 @@
 // window has the focus, on other video drivers from SDL's, which follows the
 // focus (sdl_keyboard.cpp). On X11, SIGINT or SIGTERM that comes while the
 // wait is not running ends the run at SDL's next upkeep, within kUpkeepMs,
-// instead of the next tick. The title, in code page 932, goes to SDL in UTF-8
+// instead of the next tick. The title, in UTF-8, goes to SDL
 // and on X11 is the icon name and class too (x11_window.cpp), which task bars
 // show and the menu entry names (StartupWMClass).
 #include "backend.h"
-#include "cp932.h"
 #include "exits.h"
 #include "key_table.h"
 #include "notice.h"
@@ -119,7 +118,7 @@ bool Open(const char* title, int x, int y, int width, int height) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland::Session() ? "wayland,x11" : "x11");
     x11::Start();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) EndWithoutDisplay(NoDisplayReason());
-    const std::string name = Utf8FromCp932(title);
+    const std::string name = title;
     SDL_Window* window = MakeWindow(name, x, y, width, height);
     if (!window) {
         Stop();
@@ -130,7 +129,7 @@ bool Open(const char* title, int x, int y, int width, int height) {
     sdl::PlaceWindow(x, y, width, height);
     const std::string reason = sdl::StartScreen();
     if (!reason.empty()) EndWithoutDisplay(reason);
-    sdl::TakePixels();
+    sdl::MakePixels();
     return true;
 }
 
@@ -156,18 +155,18 @@ void Show() {
     if (!sdl::Window()) return;
     x11::QueueMapReport();
     SDL_ShowWindow(sdl::Window());
-    sdl::TakePixels();
+    sdl::MakePixels();
 }
 
 void Close() {
     if (sdl::Window()) Stop();
 }
 
-PixelView Pixels() { return sdl::ScreenPixels(); }
+PixelView Pixels() { return sdl::Pixels(); }
 
-void Flush(const Box& box) { sdl::SendToScreen(box); }
+void Present(const Box& box) { sdl::Present(box); }
 
-void ShowUncovered(const Box& area) { sdl::ShowAgain(area); }
+void ShowUncovered(const Box& area) { sdl::ShowUncovered(area); }
 
 // On X11 the wait is the connection's socket itself. SDL_WaitEventTimeout takes
 // the events twice a call and looks at the connection four times more before

@@ -62,12 +62,12 @@ bool Translate(const SDL_Event& e, Event& event) {
                     return true;
                 case SDL_WINDOWEVENT_DISPLAY_CHANGED:
                     if (!FollowPointScale()) return false;
-                    TakePixels();
+                    MakePixels();
                     event = Event{Event::Kind::Resized};
                     return true;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     FollowPointScale();
-                    TakePixels();
+                    MakePixels();
                     event = Event{Event::Kind::Resized};
                     return true;
                 default:

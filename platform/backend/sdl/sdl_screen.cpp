@@ -41,7 +41,7 @@ State s;
 std::size_t Area(int width, int height) { return static_cast<std::size_t>(width) * static_cast<std::size_t>(height); }
 
 // The texture and its staging pixels for the renderer's output size.
-void TakeTexture() {
+void MakeTexture() {
     if (s.texture) SDL_DestroyTexture(s.texture);
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(s.renderer, &width, &height);
@@ -69,9 +69,9 @@ bool Showing() { return s.surface || s.deep || s.texture; }
 // drawable's size; once SDL has given the drawable a new size (the surface
 // entered an output of another scale), nothing goes until the size-change
 // event has made the pixels for it.
-void PutOnScreen(const Box& box) {
+void PresentDevice(const Box& box) {
     if (s.deep) {
-        x11::SendDeep(box);
+        x11::PresentDeep(box);
         return;
     }
     if (s.renderer) {
@@ -110,11 +110,11 @@ std::string StartScreen() {
     return {};
 }
 
-void TakePixels() {
+void MakePixels() {
     int width = 0, height = 0;
     LimitSize(width, height);
     if (s.renderer) {
-        TakeTexture();
+        MakeTexture();
     } else if (s.deep) {
         s.surface = nullptr;
         s.deviceWidth = width;
@@ -135,9 +135,9 @@ void TakePixels() {
     blocks::Fit(Scale(), s.deviceWidth, s.deviceHeight);
 }
 
-PixelView ScreenPixels() { return blocks::ClientPixels(DevicePixels()); }
+PixelView Pixels() { return blocks::ClientPixels(DevicePixels()); }
 
-void SendToScreen(const Box& box) {
+void Present(const Box& box) {
     if (!Showing() || box.Empty()) return;
     const Box device = blocks::ToDevice(box);
     blocks::Enlarge(box, DevicePixels());
@@ -156,13 +156,13 @@ void SendToScreen(const Box& box) {
                           s.staging.data() + static_cast<std::ptrdiff_t>(device.top) * s.deviceWidth + device.left,
                           s.deviceWidth * 4, s.surface->format->format, to, s.surface->pitch);
     }
-    PutOnScreen(device);
+    PresentDevice(device);
 }
 
-void ShowAgain(const Box& area) {
+void ShowUncovered(const Box& area) {
     if (!Showing()) return;
     const Box box = Intersect(area, blocks::ClientArea());
-    if (!box.Empty()) PutOnScreen(blocks::ToDevice(box));
+    if (!box.Empty()) PresentDevice(blocks::ToDevice(box));
 }
 
 void StopScreen() {

@@ -16,13 +16,13 @@ bool FindWay();
 // why there is none, or gives an empty text.
 std::string StartScreen();
 // Makes the pixels for the window's size: on opening, showing and resizing.
-void TakePixels();
+void MakePixels();
 // The client area's pixels, in the game's pixels (blocks.h).
-PixelView ScreenPixels();
-// Sends that part of the client area's pixels to the screen.
-void SendToScreen(const Box& box);
-// Puts that part of the client area on the screen again as it was last sent.
-void ShowAgain(const Box& box);
+PixelView Pixels();
+// The present: puts that part of the client area's pixels on the screen.
+void Present(const Box& box);
+// Puts that part of the client area on the screen again as it was last presented.
+void ShowUncovered(const Box& box);
 // Drops the renderer, its texture and the deep image.
 void StopScreen();
 

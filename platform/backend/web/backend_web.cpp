@@ -11,7 +11,6 @@
 // read. No window icon: the page's tab shows the page's own.
 #include "backend.h"
 
-#include "cp932.h"
 
 #include <emscripten.h>
 
@@ -72,7 +71,7 @@ bool Open(const char* title, int, int, int width, int height) {
     s.width = width;
     s.height = height;
     s.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-    kestravon_open(Utf8FromCp932(title).c_str(), width, height);
+    kestravon_open(title, width, height);
     return true;
 }
 
@@ -91,7 +90,7 @@ PixelView Pixels() {
     return {s.pixels.data(), s.width, s.height, s.width};
 }
 
-void Flush(const Box& box) {
+void Present(const Box& box) {
     if (!s.open || box.Empty()) return;
     kestravon_flush(s.pixels.data(), s.width, box.left, box.top, box.right, box.bottom);
 }

@@ -91,7 +91,7 @@ bool TakeDeepImage(int width, int height);
 // Converts that part of the client area's XRGB8888 pixels into the image.
 void ConvertDeep(const PixelView& from, const Box& box);
 // Puts that part of the image on the screen.
-void SendDeep(const Box& box);
+void PresentDeep(const Box& box);
 // Drops the image and its graphics context.
 void StopDeep();
 

@@ -164,7 +164,7 @@ void ConvertDeep(const PixelView& from, const Box& box) {
     }
 }
 
-void SendDeep(const Box& box) {
+void PresentDeep(const Box& box) {
     if (!s.image) return;
     Display* display = Connection();
     const auto width = static_cast<unsigned>(box.right - box.left);
