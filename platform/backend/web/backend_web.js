@@ -22,7 +22,9 @@ mergeInto(LibraryManager.library, {
     typing: null,    // the held key whose text the field may take next
     typed: null,     // virtual keys of the characters typed, not yet pressed
     typedDown: 0,    // the typed character's key held down for this tick
-    wake: null,      // ends the wait in progress
+    waiting: false,  // whether the program is unwound in a wait
+    sleep: 0,        // the buffer the waiting program's stack is unwound into
+    timer: null,     // the wait's deadline
     canvas: null,
     field: null,
     context: null,
@@ -34,7 +36,29 @@ mergeInto(LibraryManager.library, {
     post: function(kind, virtualKey, alt) {
       if (kind === 1) ++kestravon.pressed;
       kestravon.queue.push([kind, virtualKey, alt ? 1 : 0]);
-      if (kestravon.wake) kestravon.wake();
+      if (kestravon.waiting) kestravon.wake();
+    },
+
+    // Ends the wait in progress: the program runs on from here until its next
+    // wait, and its exit unwinds through here.
+    wake: function() {
+      if (kestravon.timer !== null) clearTimeout(kestravon.timer);
+      kestravon.timer = null;
+      kestravon.waiting = false;
+      Asyncify.state = Asyncify.State.Rewinding;
+      Module['_asyncify_start_rewind'](kestravon.sleep);
+      try {
+        Asyncify.doRewind(kestravon.sleep);
+      } catch (thrown) {
+        if (!(thrown instanceof ExitStatus)) throw thrown;
+      }
+    },
+
+    timedOut: function() {
+      kestravon.timer = null;
+      ++kestravon.timeouts;
+      kestravon.tick();
+      kestravon.wake();
     },
 
     // The space in view, in CSS pixels: the visual viewport, as an on-screen
@@ -237,33 +261,27 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
-  kestravon_wait__deps: ['$kestravon'],
+  // The wait unwinds the program's stack into one buffer kept for it, hands
+  // the page back to the browser and rewinds it when an event comes or the
+  // deadline's timer fires: Asyncify's own calls, without the closures, the
+  // allocation and the checks that its general sleep makes each time.
+  kestravon_wait__deps: ['$kestravon', 'malloc'],
   kestravon_wait: function(milliseconds) {
-    return Asyncify.handleSleep(function(wakeUp) {
-      if (kestravon.queue.length) {
-        wakeUp();
-        return;
-      }
-      let timer = null;
-      kestravon.wake = function() {
-        if (timer !== null) clearTimeout(timer);
-        kestravon.wake = null;
-        // The program runs on from here, and its exit unwinds through here.
-        try {
-          wakeUp();
-        } catch (thrown) {
-          if (!(thrown instanceof ExitStatus)) throw thrown;
-        }
-      };
-      if (milliseconds >= 0) {
-        timer = setTimeout(function() {
-          timer = null;
-          ++kestravon.timeouts;
-          kestravon.tick();
-          kestravon.wake();
-        }, Math.ceil(milliseconds));
-      }
-    });
+    if (Asyncify.state === Asyncify.State.Rewinding) {
+      Asyncify.state = Asyncify.State.Normal;
+      Module['_asyncify_stop_rewind']();
+      return;
+    }
+    if (kestravon.queue.length) return;
+    let data = kestravon.sleep;
+    if (!data) data = kestravon.sleep = _malloc(12 + Asyncify.StackSize);
+    Asyncify.setDataHeader(data, data + 12, Asyncify.StackSize);
+    Asyncify.setDataRewindFunc(data);
+    Asyncify.currData = data;
+    Asyncify.state = Asyncify.State.Unwinding;
+    Module['_asyncify_start_unwind'](data);
+    kestravon.waiting = true;
+    if (milliseconds >= 0) kestravon.timer = setTimeout(kestravon.timedOut, Math.ceil(milliseconds));
   },
 
   kestravon_key_down__deps: ['$kestravon'],
