@@ -1,10 +1,12 @@
 // The page in headless Chromium: no console error on load; the canvas's pixels
 // at every title step and on the end screen equal tests/golden/*.png, with the
 // code typed as key events of a US, a French and a Russian layout; the timer's
-// rate in the page; a missing picture's line; the face's characters; 2 by 2 blocks at a device pixel
-// ratio of 2 and the scale at other viewports and ratios, the whole canvas in
-// view in a small window and on a phone, upright and turned; the code typed
-// as an on-screen keyboard types it; the run's end when the page goes away.
+// rate in the page; the lines of missing files; the face's characters; 2 by 2
+// blocks at a device pixel ratio of 2 and the scale at other viewports and
+// ratios, the whole canvas in view in a small window and on a phone, upright
+// and turned, and fitted again at a new ratio alone; the code typed as an
+// on-screen keyboard types it; keys held through a focus loss; the run's end
+// when the page goes away.
 //
 //   node tests/web/web_test.mjs PAGE_FOLDER GOLDEN_FOLDER OUT_FOLDER
 import fs from 'node:fs';
@@ -130,19 +132,26 @@ if (measuredStart.first.at) {
   console.log(`measured: the first title frame ${Math.round(measuredStart.first.at)} ms after the navigation began`);
 }
 
-// A file the page lacks: the desktop's line for it, on the console and on the page.
+// Files the page lacks: the desktop's line for each, on the console and on the page.
+const picture = (name) => `kestravon: cannot load the picture "${name}" from the folder /: `;
 const missingFiles = [
-  ['tri.bmp', 'kestravon: cannot load the picture "tri.bmp" from the folder /: '],
-  ['NotoSansCJKjp-Bold.otf', 'kestravon: no installed font can draw the texts asked for in '],
+  [['tri.bmp'], [picture('tri.bmp')]],
+  [['NotoSansCJKjp-Bold.otf'], ['kestravon: no installed font can draw the texts asked for in ']],
+  [['tri.bmp', 'background.bmp'], [picture('tri.bmp'), picture('background.bmp')]],
 ];
-for (const [name, want] of missingFiles) {
-  const server = await serve(path.resolve(pageFolder), [name]);
+for (const [names, wants] of missingFiles) {
+  const server = await serve(path.resolve(pageFolder), names);
   const { page, log } = await open(server);
-  await page.waitForFunction((want) => document.getElementById('notices').textContent.includes(want),
-    { timeout: 15000 }, want).catch(() => {});
-  const shown = await page.evaluate(() => document.getElementById('notices').textContent.trim());
-  check(shown.startsWith(want), `without ${name}, the line on the page: "${shown}"`);
-  check(log.some((entry) => entry.text.startsWith(want)), `without ${name}, the same line on the console`);
+  await page.waitForFunction((wants) => {
+    const lines = document.getElementById('notices').textContent.split('\n');
+    return wants.every((want) => lines.some((line) => line.startsWith(want)));
+  }, { timeout: 15000 }, wants).catch(() => {});
+  const lines = await page.evaluate(() => document.getElementById('notices').textContent.trim().split('\n'));
+  const without = names.join(' and ');
+  check(lines.length === wants.length && wants.every((want, i) => lines[i].startsWith(want)),
+    `without ${without}, ${wants.length === 1 ? 'its line' : 'their lines'} on the page: ${lines.map((line) => `"${line}"`).join(', ')}`);
+  check(wants.every((want) => log.some((entry) => entry.text.startsWith(want))),
+    `without ${without}, the same ${wants.length === 1 ? 'line' : 'lines'} on the console`);
   await page.close();
   server.close();
 }
@@ -273,6 +282,49 @@ function characterMap(face) {
     `the page's face maps each of the ${listed.length} characters it is cut to${lacking.length ? `, but not "${lacking.join('')}"` : ''}`);
 }
 
+// A new device pixel ratio without a resize, as on a move to another screen,
+// fits the canvas again, each time. Headless Chromium sends no media query
+// event for it, so a stand-in matchMedia answers the page's (resolution: Ndppx)
+// queries for the ratio it stands for, and tells their listeners when one
+// stops or starts matching as that ratio changes.
+{
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1200, height: 800, deviceScaleFactor: 1 });
+  await page.evaluateOnNewDocument(() => {
+    let ratio = 1;
+    const lists = [];
+    const real = window.matchMedia.bind(window);
+    Object.defineProperty(window, 'devicePixelRatio', { get: () => ratio });
+    window.matchMedia = (query) => {
+      const resolution = /^\(resolution: ([0-9.]+)dppx\)$/.exec(query);
+      if (!resolution) return real(query);
+      const list = new EventTarget();
+      list.media = query;
+      Object.defineProperty(list, 'matches', { get: () => ratio === Number(resolution[1]) });
+      lists.push(list);
+      return list;
+    };
+    window.moveToRatio = (next) => {
+      const before = lists.map((list) => list.matches);
+      ratio = next;
+      lists.forEach((list, i) => { if (list.matches !== before[i]) list.dispatchEvent(new Event('change')); });
+    };
+  });
+  await page.goto(`http://127.0.0.1:${pageServer.address().port}/`);
+  await waitForFrame(page, 'step0', 15000);
+  const moves = [[1.5, 690], [1.25, 828], [2, 1035]];
+  const widths = [];
+  for (const [ratio, want] of moves) {
+    await page.evaluate((ratio) => window.moveToRatio(ratio), ratio);
+    await page.waitForFunction((want) => Math.abs(document.getElementById('screen').getBoundingClientRect().width - want) < 0.01,
+      { timeout: 1000 }, want).catch(() => {});
+    widths.push(await page.evaluate(() => document.getElementById('screen').getBoundingClientRect().width));
+  }
+  check(moves.every(([, want], i) => Math.abs(widths[i] - want) < 0.01),
+    `a new device pixel ratio alone fits the canvas again: ${moves.map(([ratio, want], i) => `at ${ratio} ${widths[i]} CSS pixels wide (${want})`).join(', ')}`);
+  await page.close();
+}
+
 // A phone, upright and turned: the whole canvas in view, at one device pixel
 // per game pixel; no scrolling; the fullscreen control.
 const portrait = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
@@ -400,6 +452,44 @@ const typings = {
   const afterTap = await page.evaluate(() => Module.kestravonPressed());
   check(tapped.differing === 0 && afterTap === 3,
     `a key down, its text and its key up in one task give step2${tapped.differing ? ` (${tapped.differing} pixels differ)` : ''}: the key and then its text, ${afterTap - 1} key downs (2)`);
+  await page.close();
+}
+
+// The focus leaving the page, whose key ups then go elsewhere: the blur (what
+// the browser sends the window as it loses the focus) lets go of the keys held
+// on both paths. O, held from step 1 through a blur, counts again at its next
+// press after M B L: pressed as a key, or committed as text after a key down
+// in the field whose own text had not come when the focus left again.
+const blur = (page) => page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+const nextO = {
+  'pressed as a key': async (page) => keyEvent(page, 'keyDown', 'o', 'KeyO'),
+  'committed as text': async (page) => {
+    await page.focus('#keys');
+    await page.evaluate(() => document.getElementById('keys').dispatchEvent(
+      new KeyboardEvent('keydown', { key: 'x', code: 'KeyX', keyCode: 88, bubbles: true })));
+    await blur(page);
+    await session(page, 'Input.insertText', { text: 'o' });
+  },
+};
+for (const [how, pressO] of Object.entries(nextO)) {
+  const { page } = await open(pageServer);
+  await waitForFrame(page, 'step0', 15000);
+  await pressUntil(page, 't', 'KeyT', 'step1');
+  await keyEvent(page, 'keyDown', 'o', 'KeyO');
+  let reached = 'step1';
+  if ((await waitForFrame(page, 'step2', 3000)).differing === 0) {
+    reached = 'step2';
+    await blur(page);
+    for (const [key, code, frame] of [['m', 'KeyM', 'step3'], ['b', 'KeyB', 'step4'], ['l', 'KeyL', 'step5']]) {
+      if ((await pressUntil(page, key, code, frame, 3000)).differing !== 0) break;
+      reached = frame;
+    }
+  }
+  if (reached === 'step5') {
+    await pressO(page);
+    if ((await waitForFrame(page, 'step6', 3000)).differing === 0) reached = 'step6';
+  }
+  check(reached === 'step6', `O held through a blur, then M B L and O ${how}: ${reached} (step6)`);
   await page.close();
 }
 
