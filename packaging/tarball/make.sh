@@ -3,11 +3,16 @@
 # tarball), kestravon-VERSION-linux-x86_64.tar.gz in OUTPUT_DIR, and prints its
 # path. One folder of that name holds:
 #   kestravon, install.sh, README.txt  the launcher, the menu entry's installer, a read-me
-#   lib/       the program, its fade library, and the libraries they and SDL load
-#              (SDL and what it needs for X11 and Wayland, libdecor and its
-#              plugin, FreeType, fontconfig, libpng...), all but the C library and
-#              the C++ runtime, which every system has at its own version, and
-#              the GL drivers, which are the system's
+#   lib/       the program, its fade library, and the libraries that make what
+#              it shows and does the same everywhere: SDL, FreeType, fontconfig,
+#              libpng, libdecor and its plugin, which draws the title bar with
+#              cairo and pango
+#   lib/shared/SONAME/  each further library they load (for X11 and Wayland,
+#              the compression libraries...), which the launcher takes only where
+#              the system has none: a GL driver the system loads into the game
+#              links some of them too, and needs its own versions. Not the C
+#              library and the C++ runtime, which every system has, nor the GL
+#              drivers, which are the system's
 #   pictures/  the game's pictures, its working directory
 #   fonts/     the Japanese face cut to code page 932 and a fontconfig configuration naming it alone
 #   X11/locale X11's locale data, without which the window has no name
@@ -28,7 +33,7 @@ prefix=$work/prefix dir=$work/$name
 multiarch=/usr/lib/$(gcc -print-multiarch)
 
 cmake --install "$build" --prefix "$prefix" --strip > /dev/null
-mkdir -p "$dir/lib/libdecor/plugins-1" "$dir/pictures" "$dir/fonts" "$dir/X11" "$dir/share/applications"
+mkdir -p "$dir/lib/libdecor/plugins-1" "$dir/lib/shared" "$dir/pictures" "$dir/fonts" "$dir/X11" "$dir/share/applications"
 game_dir=$(dirname "$(find "$prefix" -path '*/kestravon/libfade_bc.so')")
 data_dir=$(dirname "$(find "$prefix" -name background.bmp)")
 cp "$game_dir/kestravon" "$game_dir/libfade_bc.so" "$dir/lib/"
@@ -45,6 +50,7 @@ cp "$multiarch/libdecor/plugins-1/libdecor-cairo.so" "$dir/lib/libdecor/plugins-
 # all of them link; not the C library, the C++ runtime or a GL driver.
 loaded=(libX11.so.6 libXext.so.6 libXcursor.so.1 libXi.so.6 libXfixes.so.3 libXrandr.so.2 libXss.so.1
     libxkbcommon.so.0 libwayland-client.so.0 libwayland-egl.so.1 libwayland-cursor.so.0 libdecor-0.so.0)
+own='^lib(SDL2-2\.0|freetype|fontconfig|png16|decor-0|cairo|pango-1\.0|pangocairo-1\.0|pangoft2-1\.0|harfbuzz|fribidi|pixman-1)\.so'
 system='^(ld-linux-x86-64|libc|libm|libmvec|libpthread|libdl|librt|libresolv|libutil|libanl|libnsl|libnss_[a-z]*|libthread_db|libBrokenLocale|libstdc\+\+|libgcc_s|libGL|libGLX|libGLdispatch|libEGL|libOpenGL|libGLES.*|libvulkan)\.so'
 elves=("$dir/lib/kestravon" "$dir/lib/libfade_bc.so" "$dir/lib/libdecor/plugins-1/libdecor-cairo.so")
 for soname in "${loaded[@]}"; do elves+=("$multiarch/$soname"); done
@@ -56,11 +62,17 @@ if grep -q 'not found' "$work/ldd.txt"; then
 fi
 awk '$2 == "=>" && $3 ~ /^\// {print $1, $3}' "$work/ldd.txt" | sort -u | while read -r soname path; do
     [[ $soname =~ $system ]] && continue
-    [ -e "$dir/lib/$soname" ] || cp -L "$path" "$dir/lib/$soname"
+    [ ! -e "$dir/lib/$soname" ] || continue
+    if [[ $soname =~ $own ]]; then
+        cp -L "$path" "$dir/lib/$soname"
+    else
+        mkdir -p "$dir/lib/shared/$soname"
+        cp -L "$path" "$dir/lib/shared/$soname/"
+    fi
 done
 
 # The most recent glibc that a symbol of the folder's programs and libraries names.
-glibc=$(find "$dir/lib" -name '*.so*' -o -name kestravon | xargs objdump -T 2> /dev/null |
+glibc=$(find "$dir/lib" -type f \( -name '*.so*' -o -name kestravon \) -print0 | xargs -0 objdump -T |
     grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -uV | tail -n 1)
 needed=$(sed -n 's/.*need glibc \([0-9.]*\) or later.*/\1/p' "$dir/kestravon")
 if [ "$glibc" != "$needed" ]; then

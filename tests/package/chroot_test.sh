@@ -63,14 +63,23 @@ fi
 # in_chroot NAME COMMAND...: COMMAND as root in the chroot NAME with nothing
 # but a player's bare environment and the virtual display, and /proc, where
 # the dynamic linker finds the program's own folder for its run path. With
-# HIDDEN set, an empty folder hides the chroot's folder of that path. Mounted
-# in a mount namespace of its own, they go away with the command.
+# HIDDEN set, an empty folder hides the chroot's folder of that path; with
+# RUNTIME set, that folder of this machine, where a compositor's socket
+# kestravon is, is the chroot's /run/kestravon, the chroot's XDG_RUNTIME_DIR,
+# and the command gets WAYLAND_DISPLAY and no X display. Mounted in a mount
+# namespace of its own, they go away with the command.
 in_chroot() {
-    local root=$chroots/$1
+    local root=$chroots/$1 display=${DISPLAY:-}
     shift
-    exec env -i DISPLAY="${DISPLAY:-}" HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin:/usr/games \
-        TERM=dumb unshare --mount sh -c 'mount -t proc proc "$0/proc" && { [ -z "$1" ] || mount -t tmpfs none "$0$1"; } &&
-            shift && exec chroot "$0" "$@"' "$root" "${HIDDEN:-}" "$@"
+    [ -z "${RUNTIME:-}" ] || { display=; mkdir -p "$root/run/kestravon"; }
+    exec env -i DISPLAY="$display" HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin:/usr/games \
+        TERM=dumb ${RUNTIME:+XDG_RUNTIME_DIR=/run/kestravon WAYLAND_DISPLAY=kestravon} \
+        unshare --mount sh -c 'root=$1 hidden=$2 runtime=$3
+            shift 3
+            mount -t proc proc "$root/proc" &&
+                { [ -z "$hidden" ] || mount -t tmpfs none "$root$hidden"; } &&
+                { [ -z "$runtime" ] || mount --bind "$runtime" "$root/run/kestravon"; } &&
+                exec chroot "$root" "$@"' sh "$root" "${HIDDEN:-}" "${RUNTIME:-}" "$@"
 }
 
 # play NAME CHROOT COMMAND...: the game started by COMMAND in CHROOT, played
@@ -156,3 +165,39 @@ fi
     fail "apt could not install the .deb on Debian trixie (see $log)"
 play deb-trixie trixie-deb kestravon
 (in_chroot trixie-deb apt-get purge -y kestravon) >> "$log" 2>&1
+
+# On a Wayland desktop of Debian 13 with Mesa's GL driver, the tarball's game
+# is a Wayland program, drawn through the driver, which finds the system's own
+# versions of the libraries they share: weston nested in the virtual display,
+# the title frame whole in its output, nothing on standard error but the
+# warning that Debian 13's libwayland gives at the end for a queue that SDL 2.26
+# destroys before its last callback and surface.
+(in_chroot trixie-deb env DEBIAN_FRONTEND=noninteractive apt-get install -y libegl1 libegl-mesa0 libgl1 libgl1-mesa-dri) >> "$log" 2>&1 ||
+    fail "apt could not install Mesa's EGL on Debian trixie (see $log)"
+rm -rf "$chroots/trixie-deb/root/my games"
+mkdir -p "$chroots/trixie-deb/root/my games"
+tar -C "$chroots/trixie-deb/root/my games" -xzf "$tarball"
+out=$results/tarball-trixie-wayland errors=$results/tarball-trixie-wayland/stderr.txt
+mkdir -p "$out"
+convert "$golden/step0.png" -crop 600x300+400+250 +repage -depth 8 "$out/golden-part.ppm"
+xvfb_start 1600x1000
+runtime=$XVFB_LIB_TEMP/runtime
+mkdir -m 700 "$runtime"
+XDG_RUNTIME_DIR=$runtime weston --socket=kestravon --no-config --backend=x11-backend.so --use-pixman \
+    --width=1400 --height=900 --idle-time=0 > "$out/weston.log" 2>&1 &
+WM_PID=$!
+wait_for 10 test -S "$runtime/kestravon" || fail "weston did not start"
+weston_window() { GAME_WINDOW=$(xdotool search --class '^Weston Compositor$' 2> /dev/null | head -n 1); [ -n "$GAME_WINDOW" ]; }
+wait_for 10 weston_window || fail "weston made no window"
+(RUNTIME=$runtime HIDDEN=/usr/lib/x86_64-linux-gnu/gconv in_chroot trixie-deb "/root/my games/$folder/kestravon" 2> "$errors") &
+GAME_PID=$!
+title_shown() { grab "$out/output.ppm" && "$frame_check" -q find 1 "$out/golden-part.ppm" "$out/output.ppm" > /dev/null; }
+wait_for 20 title_shown || { convert "$out/output.ppm" "$out/output.png"; fail "tarball-trixie-wayland: the title never showed (last screenshot: $out/output.png)"; }
+kill -TERM "$GAME_PID"
+game_end 5 || fail "tarball-trixie-wayland: still running 5 s after SIGTERM"
+[ "$GAME_STATUS" -eq 0 ] || fail "tarball-trixie-wayland: exit code $GAME_STATUS after SIGTERM"
+sed -i -e '/^warning: queue 0x[0-9a-f]* destroyed while proxies still attached:$/d' \
+    -e '/^  wl_[a-z_]*#[0-9]* still attached$/d' "$errors"
+[ ! -s "$errors" ] || fail "tarball-trixie-wayland: the game wrote to standard error"
+rm -f "$out/golden-part.ppm" "$out/output.ppm"
+echo "PASS: tarball-trixie-wayland: the title frame shown as a Wayland window through Mesa's EGL"
