@@ -151,6 +151,23 @@ if made bookworm; then
     echo "PASS: install.sh --user added the menu entry and icons, --remove took them away"
 fi
 
+# On Debian 13, set-up as a user who is not root prints the commands that set
+# the machine up, in the order they must run: the source entries, the
+# foreign architecture, apt-get update, then one install a group.
+if made trixie; then
+    mkdir -p "$chroots/trixie/root/setup/scripts"
+    cp "$here/../../scripts/setup.sh" "$here/../../scripts/packages.txt" "$chroots/trixie/root/setup/scripts/"
+    cp "$here/../../CMakePresets.json" "$chroots/trixie/root/setup/"
+    chmod -R a+rX "$chroots/trixie/root"
+    said=$( (in_chroot trixie setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        bash /root/setup/scripts/setup.sh test windows package web) 2>&1 || true)
+    order=$(sed -n 's/^  sudo \(dpkg --add-architecture i386\|apt-get update\|apt-get install -y [a-z0-9+.-]*\).*/\1/p
+        s/^  sed .* | sudo tee \/etc\/apt\/sources.list.d\/kestravon-src-.*/deb-src/p' <<< "$said" | tr '\n' ',')
+    [ "$order" = "deb-src,dpkg --add-architecture i386,apt-get update,apt-get install -y cmake,apt-get install -y clang,apt-get install -y g++-mingw-w64-i686-posix,apt-get install -y file,apt-get install -y emscripten," ] ||
+        fail "set-up as a user who is not root said: $said"
+    echo "PASS: set-up as a user who is not root names the commands in order"
+fi
+
 if ! made trixie-deb; then
     echo "Skipped the .deb on Debian trixie: the registry did not serve it (see $chroots/trixie.log)"
     exit 0
@@ -165,6 +182,13 @@ fi
     fail "apt could not install the .deb on Debian trixie (see $log)"
 play deb-trixie trixie-deb kestravon
 (in_chroot trixie-deb apt-get purge -y kestravon) >> "$log" 2>&1
+
+# Every group of scripts/packages.txt but the Windows one, which needs the
+# i386 architecture, installs on Debian 13 as on Debian 12.
+packages=$(awk '$1 ~ /^(run|test|package|web)$/ {print $2}' "$here/../../scripts/packages.txt")
+(in_chroot trixie-deb apt-get install -s -y $packages) >> "$log" 2>&1 ||
+    fail "the packages of scripts/packages.txt do not install on Debian trixie (see $log)"
+echo "PASS: the run, test, package and web groups install on Debian trixie"
 
 # On a Wayland desktop of Debian 13 with Mesa's GL driver, the tarball's game
 # is a Wayland program, drawn through the driver, which finds the system's own
