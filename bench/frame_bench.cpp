@@ -11,6 +11,7 @@
 #include "headless.h"
 #include "scenes/frame.h"
 #include "scenes/title.h"
+#include "layer_hooks.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,6 +11,7 @@
 #include "changes.h"
 #include "deferred.h"
 #include "headless.h"
+#include "layer_hooks.h"
 #include "objects.h"
 
 #include <cinttypes>

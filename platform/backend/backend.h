@@ -59,7 +59,10 @@ void Present(const Box& box);
 // presented, once part of it was uncovered; called only after a present.
 void ShowUncovered(const Box& area);
 
-// Takes the next event, waiting for one until deadlineMs at the latest.
+// Takes the next event, waiting for one until deadlineMs at the latest: when
+// the message loop's next timer falls due, UINT64_MAX while no timer runs. A
+// deadline that has passed only looks: that of a timer already due, or 0 when
+// the loop has a paint to hand out and no timer is due.
 bool WaitEvent(Event& event, std::uint64_t deadlineMs);
 // Milliseconds on a monotonic clock.
 std::uint64_t NowMs();

@@ -316,8 +316,11 @@ BOOL WINAPI GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
         // otherwise the wait below takes them as they come. A wait that ended
         // with no event has just taken them all.
         backend::Event event{};
-        const bool ready = PaintDue() || NextTimerDue() <= backend::NowMs();
-        if (ready && !waited && backend::WaitEvent(event, 0)) {
+        // A timer already due is the deadline of that look, so that the backend
+        // sees it fall due; with only a paint due it is 0.
+        const std::uint64_t nextDue = NextTimerDue();
+        const bool timerDue = nextDue <= backend::NowMs();
+        if ((timerDue || PaintDue()) && !waited && backend::WaitEvent(event, timerDue ? nextDue : 0)) {
             Deliver(event);
             continue;
         }

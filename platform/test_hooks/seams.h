@@ -1,5 +1,5 @@
-// Test seams: hooks that the headless backend sets for its tests. The real
-// program leaves them null, and the SDL backend knows nothing of them.
+// Test seams: hooks that testing/layer_hooks.cpp sets for tests. The real
+// program leaves them null, and no backend knows of them.
 #pragma once
 
 #include "win32.h"

@@ -3,6 +3,7 @@
 #include "canvas.h"
 #include "gfx/rotated_blit.h"
 #include "headless.h"
+#include "layer_hooks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // Platform calls that fail: the game skips what needs them, runs on with null
 // handles, exits 0 and leaks nothing.
 #include "headless.h"
+#include "layer_hooks.h"
 #include "scenario.h"
 #include "scenes/frame.h"
 

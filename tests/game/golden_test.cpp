@@ -2,6 +2,7 @@
 // the reference pictures in tests/golden/. scripts/golden.sh makes those anew.
 #include "frames.h"
 #include "headless.h"
+#include "layer_hooks.h"
 #include "png_file.h"
 #include "scenario.h"
 

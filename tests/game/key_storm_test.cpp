@@ -12,6 +12,7 @@
 #include "bar_widths.h"
 #include "headless.h"
 #include "input/keys.h"
+#include "layer_hooks.h"
 #include "scenario.h"
 #include "scenes/frame.h"
 

@@ -4,6 +4,7 @@
 // (platform/backend/web/page_characters.txt). The page's tests check that the
 // face cut from that list has each of its characters.
 #include "headless.h"
+#include "layer_hooks.h"
 #include "scenario.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "gfx/primitives.h"
 #include "frames.h"
 #include "headless.h"
+#include "layer_hooks.h"
 #include "scenario.h"
 #include "scenes/frame.h"
 

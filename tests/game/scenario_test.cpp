@@ -1,6 +1,7 @@
 // The scenario runner itself: a failed assertion in the child fails the
 // scenario however the child ends, and a child without one reports its status.
 #include "headless.h"
+#include "layer_hooks.h"
 #include "scenario.h"
 
 #include <gtest/gtest.h>

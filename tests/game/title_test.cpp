@@ -4,6 +4,7 @@
 #include "bar_widths.h"
 #include "frames.h"
 #include "headless.h"
+#include "layer_hooks.h"
 #include "scenario.h"
 #include "scenes/frame.h"
 

@@ -15,6 +15,7 @@
 #include "app/surfaces.h"
 #include "gfx/primitives.h"
 #include "headless.h"
+#include "layer_hooks.h"
 #include "scenario.h"
 
 #include <gtest/gtest.h>

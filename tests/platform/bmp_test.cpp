@@ -2,6 +2,7 @@
 #include "bmp_decode.h"
 #include "bmp_writer.h"
 #include "headless.h"
+#include "layer_hooks.h"
 #include "objects.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // tracking off leaves. A frame ends where its pixels are copied out.
 #include "canvas.h"
 #include "headless.h"
+#include "layer_hooks.h"
 #include "objects.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // nothing that is still selected can be deleted.
 #include "canvas.h"
 #include "headless.h"
+#include "layer_hooks.h"
 #include "objects.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // Parallelogram copies: which source pixel lands on each destination pixel.
 #include "canvas.h"
 #include "headless.h"
+#include "layer_hooks.h"
 #include "objects.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 // pixel addressed outside a bitmap ends the run.
 #include "canvas.h"
 #include "headless.h"
+#include "layer_hooks.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "cp932.h"
 #include "faults.h"
 #include "headless.h"
+#include "layer_hooks.h"
 #include "pixels.h"
 
 #include "guarded_bytes.h"

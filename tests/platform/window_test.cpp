@@ -1,6 +1,7 @@
 // Windows, messages and timers: what is sent, what is posted, and when ticks come.
 #include "backend.h"
 #include "headless.h"
+#include "layer_hooks.h"
 #include "objects.h"
 #include "pixels.h"
 

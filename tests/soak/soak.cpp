@@ -4,6 +4,7 @@
 //
 // Usage: soak TICKS [ASSETS_DIR]. Prints the curve; exits 1 on any growth.
 #include "headless.h"
+#include "layer_hooks.h"
 
 #include <unistd.h>
 

@@ -3,6 +3,8 @@
 // the child and counted, as they happen, where the parent reads them.
 #pragma once
 
+#include "layer_hooks.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>

@@ -11,18 +11,12 @@
 // not announced, it runs the tick script first and hands out what the script
 // queued, so the tick that follows sees it.
 #include "backend.h"
-#include "changes.h"
 #include "headless.h"
-#include "objects.h"
-#include "seams.h"
-#include "timer.h"
 
 #include <algorithm>
-#include <array>
 #include <bitset>
 #include <cstdint>
 #include <deque>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -47,18 +41,17 @@ struct State {
     int presents = 0;
     std::vector<Box> uncoveredShown;
     std::vector<IconImage> icon;
-    std::vector<std::array<POINT, 3>> plgBltPoints;
-    std::vector<std::string> texts;
 };
 
 State s;
 
 void Queue(backend::Event event) { s.events.push_back(event); }
 
-// Counts a tick falling due and shows it to the script, once a tick.
-void Announce() {
-    const std::uint64_t due = NextTimerDue();
-    if (due > s.now || due == s.announced) return;
+// Counts a tick falling due at due, the loop's deadline, and shows it to the
+// script, once a tick. A deadline of 0 is no timer's: timers fall due a period
+// after virtual time 0 at the earliest.
+void Announce(std::uint64_t due) {
+    if (due == 0 || due > s.now || due == s.announced) return;
     s.announced = due;
     ++s.ticks;
     if (s.onTick) s.onTick(s.ticks);
@@ -75,12 +68,6 @@ bool TakeEvent(backend::Event& event) {
     }
     return true;
 }
-
-// The PlgBlt seam, set while points are recorded.
-void RecordPlgBlt(const POINT* points) { s.plgBltPoints.push_back({points[0], points[1], points[2]}); }
-
-// The TextOutA seam, set while texts are recorded.
-void RecordText(const char* text, int count) { s.texts.emplace_back(text, static_cast<std::size_t>(count)); }
 
 }  // namespace
 
@@ -126,7 +113,7 @@ bool WaitEvent(Event& event, std::uint64_t deadlineMs) {
         return true;
     }
     s.now = std::max(s.now, deadlineMs);
-    Announce();
+    Announce(deadlineMs);
     return TakeEvent(event);
 }
 
@@ -194,20 +181,7 @@ int Presents() { return s.presents; }
 const std::vector<Box>& UncoveredShown() { return s.uncoveredShown; }
 const std::vector<IconImage>& WindowIcon() { return s.icon; }
 void OnPresent(std::function<void(const Box&)> hook) { s.onPresent = std::move(hook); }
-void TrackChanges(bool on) { changes::SetTracking(on); }
 int Ticks() { return s.ticks; }
-int LiveObjects() { return LiveObjectCount(); }
-void RecordPlgBltPoints(bool on) {
-    seams::g_plgBlt = on ? RecordPlgBlt : nullptr;
-    s.plgBltPoints.clear();
-}
-const std::vector<std::array<POINT, 3>>& PlgBltPoints() { return s.plgBltPoints; }
-void RecordTexts(bool on) {
-    seams::g_textOut = on ? RecordText : nullptr;
-    s.texts.clear();
-}
-const std::vector<std::string>& Texts() { return s.texts; }
-void FailCall(Fault call, bool fail) { SetFault(call, fail); }
 
 }  // namespace testing
 }  // namespace layer

@@ -5,14 +5,11 @@
 // Tests include this; game code never does.
 #pragma once
 
-#include "faults.h"
 #include "icon.h"
 #include "pixels.h"
 #include "win32_layer.h"
 
-#include <array>
 #include <functional>
-#include <string>
 #include <vector>
 
 namespace layer::testing {
@@ -53,34 +50,9 @@ const std::vector<IconImage>& WindowIcon();
 // Runs at every present with the part that changed; the first present after the
 // window opens shows all of it, whatever changed.
 void OnPresent(std::function<void(const Box& changed)> hook);
-// Switches the change tracking on (the default) or off: off, no fill or copy
-// counts as a repeat and every drawing presents all it touched.
-void TrackChanges(bool on);
 // The number of the latest tick announced to the OnTick script: while a tick
 // runs, its own number. A tick at which the script closes the window is
 // announced but never runs.
 int Ticks();
-
-// Live device contexts and graphic objects besides the stock ones.
-int LiveObjects();
-
-// Starts keeping the three points of every PlgBlt call with a valid destination,
-// or stops; either way forgets those kept so far. Off at start, so long runs
-// keep nothing.
-void RecordPlgBltPoints(bool on = true);
-// The points kept, oldest call first.
-const std::vector<std::array<POINT, 3>>& PlgBltPoints();
-
-// Starts keeping the bytes of every text TextOutA draws with a face, or
-// stops; either way forgets those kept so far. Off at start.
-void RecordTexts(bool on = true);
-// The texts kept, in code page 932, oldest call first.
-const std::vector<std::string>& Texts();
-
-// Makes a platform call fail from now on, or work again.
-void FailCall(Fault call, bool fail = true);
-
-// Calls WinMain as the process start-up does, then exits with its result.
-[[noreturn]] void RunProgram();
 
 }  // namespace layer::testing

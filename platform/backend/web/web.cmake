@@ -5,8 +5,10 @@ set(page ${CMAKE_BINARY_DIR}/page)
 set(platform ${CMAKE_CURRENT_SOURCE_DIR})
 set(web ${CMAKE_CURRENT_LIST_DIR})
 
-kestravon_layer(kestravon_layer_web backend/web
-  backend/web/backend_web.cpp text/web/face_table.cpp backend/web/maths.cpp)
+# The page's face lookup (text/face_lookup.h): its one face, in a table.
+kestravon_layer_part(kestravon_layer_page_faces text/web SOURCES text/web/face_table.cpp READS text)
+list(APPEND kestravon_layer_parts kestravon_layer_page_faces)
+kestravon_layer(kestravon_layer_web backend/web backend/web/backend_web.cpp backend/web/maths.cpp)
 target_link_options(kestravon_layer_web INTERFACE
   --pre-js ${web}/page_keys.js --js-library ${web}/backend_web.js
   -sASYNCIFY -sASYNCIFY_IMPORTS=kestravon_wait -sASYNCIFY_IGNORE_INDIRECT

@@ -1,5 +1,6 @@
-// Runs the whole program inside a test process, as its start-up would.
-#include "headless.h"
+// Runs the whole program inside a test process, as its start-up would; a file
+// of its own, so that only tests that run the program need a WinMain.
+#include "layer_hooks.h"
 #include "process.h"
 
 namespace layer::testing {
