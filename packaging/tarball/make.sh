@@ -47,7 +47,10 @@ cp -r /usr/share/X11/locale "$dir/X11/"
 cp "$multiarch/libdecor/plugins-1/libdecor-cairo.so" "$dir/lib/libdecor/plugins-1/"
 
 # What SDL loads by name besides what it links, for X11 and Wayland, and what
-# all of them link; not the C library, the C++ runtime or a GL driver.
+# all of them link; not the C library, the C++ runtime or a GL driver. The
+# libraries that make what the game shows and does go to lib/, the others each
+# to a folder of its own in lib/shared/, which the launcher takes only where
+# the system lacks it.
 loaded=(libX11.so.6 libXext.so.6 libXcursor.so.1 libXi.so.6 libXfixes.so.3 libXrandr.so.2 libXss.so.1
     libxkbcommon.so.0 libwayland-client.so.0 libwayland-egl.so.1 libwayland-cursor.so.0 libdecor-0.so.0)
 own='^lib(SDL2-2\.0|freetype|fontconfig|png16|decor-0|cairo|pango-1\.0|pangocairo-1\.0|pangoft2-1\.0|harfbuzz|fribidi|pixman-1)\.so'
