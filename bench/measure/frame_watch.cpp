@@ -16,8 +16,8 @@
 // Times are CLOCK_REALTIME nanoseconds, comparable with `date +%s%N`. A frame is
 // known by pixels that only it has: a title frame by the bar stub's orange and
 // the input box's white, the end screen by black at those places and in the
-// middle of the picture; in a window at SCALE (1 unless given) those places
-// are SCALE times as far from its corner. Exits 0 at SIGTERM, 2 when it cannot run.
+// middle of the picture; in a window at SCALE (1 unless given, whole or
+// fractional) those places are SCALE times as far from its corner. Exits 0 at SIGTERM, 2 when it cannot run.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -69,11 +69,13 @@ unsigned long PixelAt(Display* display, Window window, int x, int y) {
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc == 5 || argc > 6) return 2;
-    const int scale = argc >= 3 ? std::atoi(argv[2]) : 1;
+    const double scale = argc >= 3 ? std::atof(argv[2]) : 1;
     const Window output = argc >= 4 ? std::strtoul(argv[3], nullptr, 0) : None;
     const int left = argc == 6 ? std::atoi(argv[4]) : 0;
     const int top = argc == 6 ? std::atoi(argv[5]) : 0;
-    if (scale < 1) return 2;
+    if (!(scale >= 1)) return 2;
+    // The device pixel at the centre of the game's pixel at that position.
+    const auto device = [scale](int position) { return static_cast<int>((position + 0.5) * scale); };
     std::FILE* log = std::fopen(argv[1], "a");
     Display* display = XOpenDisplay(nullptr);
     int damageEvent = 0, damageError = 0;
@@ -119,13 +121,13 @@ int main(int argc, char** argv) {
         if (updates++ == 0) first = ns;
         last = ns;
         if (sawEnd) continue;
-        const unsigned long bar = PixelAt(display, damage.drawable, left + 63 * scale, top + 380 * scale);
-        const unsigned long box = PixelAt(display, damage.drawable, left + 100 * scale, top + 300 * scale);
+        const unsigned long bar = PixelAt(display, damage.drawable, left + device(63), top + device(380));
+        const unsigned long box = PixelAt(display, damage.drawable, left + device(100), top + device(300));
         if (!sawTitle && bar == kOrange && box == kWhite) {
             sawTitle = true;
             std::fprintf(log, "title %lld\n", ns);
         } else if (sawTitle && bar == kBlack && box == kBlack &&
-                   PixelAt(display, damage.drawable, left + 500 * scale, top + 300 * scale) == kBlack) {
+                   PixelAt(display, damage.drawable, left + device(500), top + device(300)) == kBlack) {
             sawEnd = true;
             std::fprintf(log, "end %lld\n", ns);
         }

@@ -18,6 +18,7 @@
 // matches when each channel is within N of it, for displays with fewer than 8
 // bits a channel and screenshots that round 10-bit channels down.
 #include "bar_widths.h"
+#include "ppm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,28 +33,16 @@
 
 namespace {
 
+using ppm::Image;
+using ppm::ReadPpm;
+using ppm::Rgb;
+
 constexpr int kBufferWidth = 1035;
 constexpr int kBufferHeight = 615;
-
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-    bool operator==(const Rgb&) const = default;
-};
 
 constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kOrange{255, 127, 39};
-
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> bytes;
-
-    Rgb At(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-        return {bytes[i], bytes[i + 1], bytes[i + 2]};
-    }
-};
 
 // Half-open: [left, right) x [top, bottom).
 struct Area {
@@ -67,38 +56,6 @@ int failures = 0;
 bool Near(Rgb c, Rgb want) {
     return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance &&
            std::abs(c.b - want.b) <= tolerance;
-}
-
-bool ReadPpm(const char* path, Image& image) {
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    in >> magic;
-    auto number = [&in]() {
-        in >> std::ws;
-        while (in.peek() == '#') {
-            std::string comment;
-            std::getline(in, comment);
-            in >> std::ws;
-        }
-        int value = -1;
-        in >> value;
-        return value;
-    };
-    image.width = number();
-    image.height = number();
-    const int maxValue = number();
-    in.get();
-    if (!in || magic != "P6" || image.width <= 0 || image.height <= 0 || maxValue != 255) {
-        std::cerr << path << ": not an 8-bit binary PPM\n";
-        return false;
-    }
-    image.bytes.resize(static_cast<std::size_t>(image.width) * image.height * 3);
-    in.read(reinterpret_cast<char*>(image.bytes.data()), static_cast<std::streamsize>(image.bytes.size()));
-    if (!in) {
-        std::cerr << path << ": short pixel data\n";
-        return false;
-    }
-    return true;
 }
 
 std::string Describe(Rgb c) {

@@ -162,8 +162,8 @@ sway_start() {
     chown nobody:nogroup "$XDG_RUNTIME_DIR"
     printf '%s\n' "${lines[@]}" 'for_window [app_id="kestravon"] floating enable' 'xwayland disable' \
         > "$XDG_RUNTIME_DIR/config"
-    as_nobody env WLR_X11_OUTPUTS=$# WLR_BACKENDS=x11 WLR_RENDERER=pixman sway -c "$XDG_RUNTIME_DIR/config" \
-        > "$XDG_RUNTIME_DIR/sway.log" 2>&1 &
+    WLR_X11_OUTPUTS=$# WLR_BACKENDS=x11 WLR_RENDERER=pixman setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        sway -c "$XDG_RUNTIME_DIR/config" > "$XDG_RUNTIME_DIR/sway.log" 2>&1 &
     SWAY_PID=$!
     wait_for 10 sway_socket || fail "sway did not start"
     wait_for 10 sway_output_window "X11-$#" || fail "sway made no window for X11-$#"
