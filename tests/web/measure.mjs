@@ -3,8 +3,8 @@
 // side by side, in five rounds of SECONDS each whose median ratio is the
 // figure; the time from navigation to the first title frame; the
 // renderer's peak memory; the first title frame on a slow link (1.6 Mbit/s,
-// 150 ms latency) from python3 -m http.server; each file's size as it is,
-// with gzip -9 and with brotli.
+// 150 ms latency) from python3 -m http.server; each file's size as served
+// and unpacked, with gzip -9 and with brotli.
 //
 //   node tests/web/measure.mjs PAGE_FOLDER GOLDEN_FOLDER [SECONDS]   (10 s a round unless given)
 import { spawn } from 'node:child_process';
@@ -157,13 +157,17 @@ for (let i = 0; i < 2; ++i) {
 }
 python.kill();
 
-let bytes = 0, gzipped = 0, brotlied = 0, files = 0;
+// Each file as it is served, and what it holds (the page unpacks the .gz
+// files) as it is, with gzip -9 and with brotli.
+let served = 0, bytes = 0, gzipped = 0, brotlied = 0, files = 0;
 const sizes = [];
 for (const name of fs.readdirSync(pageFolder).sort()) {
-  const data = fs.readFileSync(path.join(pageFolder, name));
+  const sent = fs.readFileSync(path.join(pageFolder, name));
+  const data = name.endsWith('.gz') ? zlib.gunzipSync(sent) : sent;
   const gzip = zlib.gzipSync(data, { level: 9 }).length;
   const brotli = zlib.brotliCompressSync(data, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
-  sizes.push(`  ${name}: ${data.length} bytes, ${gzip} with gzip -9, ${brotli} with brotli`);
+  sizes.push(`  ${name}: ${sent.length} bytes served; ${data.length} unpacked, ${gzip} with gzip -9, ${brotli} with brotli`);
+  served += sent.length;
   bytes += data.length;
   gzipped += gzip;
   brotlied += brotli;
@@ -177,7 +181,8 @@ console.log(`renderer CPU at rest on the title screen, ${rounds} rounds of ${sec
   `(ratios ${ratios.map((r) => r.toFixed(2)).join(', ')}); game ${percents(gameCpus)} % of a core, empty page ${percents(emptyCpus)} %`);
 console.log(`renderer peak memory (VmHWM): ${(peak / 1024).toFixed(1)} MiB, of which the program's memory ${(heap / 1048576).toFixed(0)} MiB; the empty page's renderer ${(emptyPeak / 1024).toFixed(1)} MiB`);
 console.log(`first title frame at 1.6 Mbit/s and 150 ms from python3 -m http.server: ${slow.map((t) => (t / 1000).toFixed(1)).join(' s, ')} s, cache off`);
-console.log(`download: ${files} files, ${(bytes / 1e6).toFixed(2)} MB, ${(gzipped / 1e6).toFixed(2)} MB with gzip -9, ${(brotlied / 1e6).toFixed(2)} MB with brotli`);
+console.log(`download: ${files} files, ${(served / 1e6).toFixed(2)} MB served; unpacked ${(bytes / 1e6).toFixed(2)} MB, ` +
+  `${(gzipped / 1e6).toFixed(2)} MB with gzip -9, ${(brotlied / 1e6).toFixed(2)} MB with brotli`);
 console.log(sizes.join('\n'));
 
 gameServer.close();

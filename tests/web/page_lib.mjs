@@ -60,17 +60,25 @@ export function readPng(file) {
 }
 
 // Serves folder on host (127.0.0.1, or another name of this machine), leaving
-// out the files named in missing.
-export function serve(folder, missing = [], host = '127.0.0.1') {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+// out the files named in missing and closing the connection unanswered for
+// those in unanswered (which the caller may change as it goes).
+export function serve(folder, missing = [], host = '127.0.0.1', unanswered = new Set()) {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.gz': 'application/gzip' };
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname).replace(/^\/+/, '') || 'index.html';
     const file = path.join(folder, path.normalize(name));
+    if (unanswered.has(name)) {
+      request.socket.destroy();
+      return;
+    }
     if (missing.includes(name) || !file.startsWith(folder) || !fs.existsSync(file)) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    response.writeHead(200, {
+      'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+      'Content-Length': fs.statSync(file).size,
+    });
     fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve) => server.listen(0, host, () => resolve(server)));

@@ -17,24 +17,31 @@ target_link_options(kestravon_layer_web INTERFACE
 set_property(TARGET kestravon_layer_web APPEND PROPERTY INTERFACE_LINK_DEPENDS
   ${web}/page_keys.js ${web}/backend_web.js)
 
-# The Japanese face, cut down to the characters the game draws (which
-# tests/game/page_face_test.cpp checks).
-kestravon_text_face(kestravon_page_face ${page}/NotoSansCJKjp-Bold.otf ${web}/page_characters.txt)
+# The page's files, compressed as gzip by zopfli (page.js unpacks them): the pictures,
+# the Japanese face cut down to the characters the game draws (which
+# tests/game/page_face_test.cpp checks) and the program (the top folder's
+# kestravon_page_program).
+find_program(KESTRAVON_ZOPFLI zopfli REQUIRED)
+function(kestravon_page_gzip input output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND sh -c "\"$0\" -c \"$1\" > \"$2\"" ${KESTRAVON_ZOPFLI} ${input} ${output}
+    DEPENDS ${input} VERBATIM)
+endfunction()
 
-# The page's files beside the program; page.js names the files it fetches.
+set(face ${CMAKE_CURRENT_BINARY_DIR}/web/NotoSansCJKjp-Bold.otf)
+kestravon_text_face(kestravon_page_face ${face} ${web}/page_characters.txt)
+kestravon_page_gzip(${face} ${page}/NotoSansCJKjp-Bold.otf.gz)
+set(packed ${page}/NotoSansCJKjp-Bold.otf.gz)
 foreach(picture ${KESTRAVON_PICTURES})
   get_filename_component(name ${picture} NAME)
   list(APPEND picture_names "'${name}'")
+  kestravon_page_gzip(${picture} ${page}/${name}.gz)
+  list(APPEND packed ${page}/${name}.gz)
 endforeach()
+
+# The page itself; page.js names the files it fetches.
 list(JOIN picture_names ", " KESTRAVON_PAGE_PICTURES)
 configure_file(${web}/page.js ${page}/page.js @ONLY)
 configure_file(${web}/index.html ${page}/index.html COPYONLY)
-set(copied)
-foreach(picture ${KESTRAVON_PICTURES})
-  get_filename_component(name ${picture} NAME)
-  add_custom_command(OUTPUT ${page}/${name} COMMAND ${CMAKE_COMMAND} -E copy ${picture} ${page}/${name}
-    DEPENDS ${picture} VERBATIM)
-  list(APPEND copied ${page}/${name})
-endforeach()
-add_custom_target(kestravon_page ALL DEPENDS ${copied})
+add_custom_target(kestravon_page ALL DEPENDS ${packed})
 add_dependencies(kestravon_page kestravon_page_face)
