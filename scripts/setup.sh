@@ -4,8 +4,8 @@
 # entries for the "web" group, from which the page's FreeType source comes, and
 # the foreign architectures of packages such as wine32:i386. As root it does
 # so, one line a group, apt's and dpkg's output in build/setup.log; otherwise it
-# prints the commands to run, in order. Then it checks that cmake is as recent
-# as CMakePresets.json needs.
+# prints the commands to run, in order. Before and after, it checks that cmake
+# is as recent as CMakePresets.json needs.
 #
 #   bash scripts/setup.sh [GROUP...]   e.g. bash scripts/setup.sh test windows
 set -euo pipefail
@@ -16,6 +16,20 @@ groups=(run)
 for group in "$@"; do
     case " ${groups[*]} " in *" $group "*) ;; *) groups+=("$group") ;; esac
 done
+
+# The presets name the oldest cmake that reads them; an older one takes
+# --preset NAME for a source folder named NAME. Checked before anything is
+# installed, where cmake is there already, and after.
+check_cmake() {
+    local needed have
+    needed=$(sed -n '/"cmakeMinimumRequired"/,/}/s/.*"\(major\|minor\|patch\)": *\([0-9]*\).*/\2/p' "$root/CMakePresets.json" | paste -sd.)
+    have=$(cmake --version | sed -n '1s/^cmake version \([0-9.]*\).*/\1/p')
+    if [ "$(printf '%s\n' "$needed" "$have" | sort -V | head -n 1)" != "$needed" ]; then
+        echo "cmake $have is older than the $needed that CMakePresets.json needs: install cmake $needed or later (Debian 12 and later have it)." >&2
+        exit 1
+    fi
+}
+! command -v cmake > /dev/null || check_cmake
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2> /dev/null | grep -q "ok installed"; }
 
@@ -98,11 +112,4 @@ if [ ${#steps[@]} -gt 0 ]; then
     done
 fi
 
-# The presets name the oldest cmake that reads them; an older one takes
-# --preset NAME for a source folder named NAME.
-needed=$(sed -n '/"cmakeMinimumRequired"/,/}/s/.*"\(major\|minor\|patch\)": *\([0-9]*\).*/\2/p' "$root/CMakePresets.json" | paste -sd.)
-have=$(cmake --version | sed -n '1s/^cmake version \([0-9.]*\).*/\1/p')
-if [ "$(printf '%s\n' "$needed" "$have" | sort -V | head -n 1)" != "$needed" ]; then
-    echo "cmake $have is older than the $needed that CMakePresets.json needs: install cmake $needed or later (Debian 12 and later have it)." >&2
-    exit 1
-fi
+check_cmake

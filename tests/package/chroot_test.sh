@@ -2,7 +2,8 @@
 # Tests the tarball and the Debian package on bare systems of other Debian
 # releases, minbase chroots made by debootstrap: the tarball unpacked and played
 # on Debian 12, which has no SDL, X11 library, locale data or font installed,
-# on Debian 13 and on sid; the .deb installed with apt and played on another
+# on Debian 13 and on sid, and refused in one line on Debian 11, whose glibc is
+# too old; the .deb installed with apt and played on another
 # chroot of Debian 13; all with glibc's conversion modules hidden, as on
 # systems that ship them apart from the C library. Each is started with nothing but a player's bare
 # environment and plays on a virtual display of this machine, which it reaches
@@ -53,7 +54,7 @@ debootstrap_into() {
 
 # The chroots are made together; each is mostly waiting for the registry.
 suites=(bookworm trixie sid)
-for suite in "${suites[@]}"; do debootstrap_into "$suite" "$suite" & done
+for suite in "${suites[@]}" bullseye; do debootstrap_into "$suite" "$suite" & done
 wait
 if made trixie && ! made trixie-deb; then
     rm -rf --one-file-system "$chroots/trixie-deb"
@@ -130,6 +131,39 @@ for suite in "${suites[@]}"; do
     tar -C "$chroots/$suite/root/my games" -xzf "$tarball"
     play "tarball-$suite" "$suite" "/root/my games/$folder/kestravon"
 done
+
+# On Debian 11, whose glibc is older than the folder's libraries need, the
+# launcher says so in one line and ends with 1; and set-up, before it names
+# any package, that its cmake is older than the presets need.
+if made bullseye; then
+    rm -rf "$chroots/bullseye/root/my games"
+    mkdir -p "$chroots/bullseye/root/my games"
+    tar -C "$chroots/bullseye/root/my games" -xzf "$tarball"
+    cp /etc/resolv.conf "$chroots/bullseye/root/"
+    status=0
+    said=$( (in_chroot bullseye "/root/my games/$folder/kestravon") 2>&1) || status=$?
+    [ "$status" -eq 1 ] && [ "$said" = "kestravon: this folder's libraries need glibc 2.36 or later; this system has 2.31" ] ||
+        fail "the tarball on Debian bullseye ended with $status and said: $said"
+    echo "PASS: on Debian bullseye the launcher says in one line that glibc 2.36 is needed"
+    log=$chroots/bullseye.apt.log
+    if [ -x "$chroots/bullseye/usr/bin/cmake" ] ||
+        (in_chroot bullseye sh -c 'cp /root/resolv.conf /etc/resolv.conf && apt-get update &&
+            DEBIAN_FRONTEND=noninteractive apt-get install -y cmake') > "$log" 2>&1; then
+        mkdir -p "$chroots/bullseye/root/setup/scripts"
+        cp "$here/../../scripts/setup.sh" "$here/../../scripts/packages.txt" "$chroots/bullseye/root/setup/scripts/"
+        cp "$here/../../CMakePresets.json" "$chroots/bullseye/root/setup/"
+        chmod -R a+rX "$chroots/bullseye/root"
+        said=$( (in_chroot bullseye setpriv --reuid=nobody --regid=nogroup --clear-groups \
+            bash /root/setup/scripts/setup.sh test) 2>&1 | grep -v '^dpkg: warning' || true)
+        [ "$said" = "cmake 3.18.4 is older than the 3.25.0 that CMakePresets.json needs: install cmake 3.25.0 or later (Debian 12 and later have it)." ] ||
+            fail "set-up on Debian bullseye said: $said"
+        echo "PASS: on Debian bullseye set-up says which cmake the presets need"
+    else
+        echo "Skipped set-up on Debian bullseye: the registry did not serve its cmake (see $log)"
+    fi
+else
+    echo "Skipped the tarball on Debian bullseye: the registry did not serve it (see $chroots/bullseye.log)"
+fi
 
 # The menu entry and icons the folder's installer adds under a player's home.
 if made bookworm; then
