@@ -1,5 +1,4 @@
-// The stock application icon: what a window carries when its class names
-// IDI_APPLICATION or no icon, kept by icon.cpp.
+// An icon's image, as the window area hands it to a backend (backend.h).
 #pragma once
 
 #include <cstdint>
@@ -13,14 +12,5 @@ struct IconImage {
     int height = 0;
     std::vector<std::uint32_t> pixels;
 };
-
-// Called by CreateWindowExA for the window it makes. The program's own icon,
-// as its installation put it in the hicolor theme under the program's file
-// name, at every size found in the first data folder that has it: the XDG
-// data folders first (XDG_DATA_HOME, then XDG_DATA_DIRS), then the share
-// folder of the prefix the program lies under. Without one, the layer's own
-// 16 and 32 pixel images of a window. Smallest first, never empty. The web
-// build has none (backend/web/page_icon.cpp).
-std::vector<IconImage> ApplicationIcon();
 
 }  // namespace layer

@@ -4,7 +4,7 @@
 // Limits: only square sizes of the theme's NxN folders from 16 to 512 pixels
 // are read; a file that does not decode, or is not the size of its folder, is
 // left out. Scalable (SVG) icons and other themes are not looked at.
-#include "icon.h"
+#include "stock_icon.h"
 
 #include <dirent.h>
 #include <png.h>

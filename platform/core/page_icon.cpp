@@ -1,8 +1,8 @@
 // The stock application icon on the page: none, since a canvas has no window
 // icon and the page's tab shows the page's own.
 //
-// Implements core/icon.h, in place of the desktop's core/icon.cpp.
-#include "icon.h"
+// Implements stock_icon.h, in place of the desktop's icon.cpp.
+#include "stock_icon.h"
 
 namespace layer {
 

@@ -1,7 +1,8 @@
-// Window timers: the frame clock of the message loop.
+// Window timers: the frame clock of the message loop, the table behind SetTimer
+// and KillTimer, whose window the window area checks (window.cpp).
 //
-// Implements SetTimer and KillTimer. A timer's message is made only when the
-// loop finds the queue empty and the timer due, so at most one is pending per
+// A timer's message is made only when the loop finds the queue empty and the
+// timer due, so at most one is pending per
 // timer and ticks that fall due while a frame runs do not pile up. Deadlines are
 // absolute: a timer keeps its phase, and one that has fallen a whole period
 // behind starts again from now instead of catching up.
@@ -11,9 +12,6 @@
 #include "timer.h"
 
 #include "backend.h"
-#include "faults.h"
-#include "win32_layer.h"
-#include "window.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -62,12 +60,7 @@ void RemoveTimers(HWND window) {
     std::erase_if(s.timers, [&](const Timer& timer) { return timer.window == window; });
 }
 
-}  // namespace layer
-
-using namespace layer;
-
-UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC timerProc) {
-    if (Injected(Fault::SetTimer) || !WindowExists(window)) return 0;
+UINT_PTR StartTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC timerProc) {
     const std::uint64_t period = std::max(elapseMs, kMinimumPeriodMs);
     const Timer timer{window, id, timerProc, period, backend::NowMs() + period};
     auto same = std::find_if(s.timers.begin(), s.timers.end(),
@@ -80,8 +73,9 @@ UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC time
     return id != 0 ? id : 1;
 }
 
-BOOL WINAPI KillTimer(HWND window, UINT_PTR id) {
-    const auto removed = std::erase_if(
-        s.timers, [&](const Timer& timer) { return timer.window == window && timer.id == id; });
-    return removed ? TRUE : FALSE;
+bool StopTimer(HWND window, UINT_PTR id) {
+    const auto same = [&](const Timer& timer) { return timer.window == window && timer.id == id; };
+    return std::erase_if(s.timers, same) > 0;
 }
+
+}  // namespace layer

@@ -1,4 +1,5 @@
-// The timer area's side for the message loop: which timer is due, and when.
+// The timer table, for the window area: SetTimer's and KillTimer's work, which
+// timer is due, and when.
 #pragma once
 
 #include "win32.h"
@@ -6,6 +7,12 @@
 #include <cstdint>
 
 namespace layer {
+
+// SetTimer for an existing window: starts the timer, or starts it again with
+// the new period and procedure; returns its id, or 1 for an id of 0.
+UINT_PTR StartTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC timerProc);
+// KillTimer: false when the window has no such timer.
+bool StopTimer(HWND window, UINT_PTR id);
 
 struct DueTimer {
     HWND window;

@@ -2,7 +2,8 @@
 //
 // Implements RegisterClassExA, CreateWindowExA, ShowWindow, UpdateWindow,
 // DefWindowProcA, LoadIconA, LoadCursorA, GetMessageA, TranslateMessage,
-// DispatchMessageA, PostQuitMessage, GetDC and ReleaseDC.
+// DispatchMessageA, PostQuitMessage, GetDC and ReleaseDC, and SetTimer and
+// KillTimer over the timer table (timer.cpp).
 //
 // Sent messages go straight to the window procedure; posted ones wait in the
 // queue. GetMessageA hands out, in this order: posted messages, WM_QUIT, WM_PAINT
@@ -14,7 +15,7 @@
 // Alt+F4.
 //
 // Limits: one top-level window at a time, which the backend shows, with the
-// stock application icon (icon.h) whatever its class names; no child
+// stock application icon (stock_icon.h) whatever its class names; no child
 // windows, menus or message filters; TranslateMessage makes no character
 // messages; the class background is a brush or COLOR_WINDOW + 1 (white).
 #include "window.h"
@@ -23,10 +24,10 @@
 #include "cp932.h"
 #include "faults.h"
 #include "handles.h"
-#include "icon.h"
 #include "objects.h"
 #include "raster.h"
 #include "screen.h"
+#include "stock_icon.h"
 #include "timer.h"
 #include "win32_layer.h"
 
@@ -363,3 +364,10 @@ HDC WINAPI GetDC(HWND window) {
 }
 
 int WINAPI ReleaseDC(HWND window, HDC dc) { return RemoveWindowDc(window, dc) ? 1 : 0; }
+
+UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC timerProc) {
+    if (Injected(Fault::SetTimer) || !WindowExists(window)) return 0;
+    return StartTimer(window, id, elapseMs, timerProc);
+}
+
+BOOL WINAPI KillTimer(HWND window, UINT_PTR id) { return StopTimer(window, id) ? TRUE : FALSE; }

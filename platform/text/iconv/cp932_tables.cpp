@@ -1,4 +1,4 @@
-// Code page 932's decoding tables (gdi/cp932_tables.h) read from glibc iconv's "CP932".
+// Code page 932's decoding tables (text/cp932_tables.h) read from glibc iconv's "CP932".
 #include "cp932_tables.h"
 
 #include <cerrno>

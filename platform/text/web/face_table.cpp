@@ -1,6 +1,6 @@
 // The page's face lookup: the faces the page brings along, in a table.
 //
-// Implements gdi/face_lookup.h.
+// Implements text/face_lookup.h.
 //
 // Limits: the page brings one face, the Japanese bold face the desktop's
 // fontconfig picks for the game's texts, cut down to the characters of code
