@@ -54,17 +54,37 @@ xvfb_start() {
     unset WAYLAND_DISPLAY
 }
 
-# wm_start [jwm|openbox]: a window manager on the display, jwm unless told;
-# returns 77, a skip for CTest, when it is not installed.
+# wm_start [jwm|openbox]: a window manager on the display, jwm unless told,
+# once it manages the windows mapped from then on; returns 77, a skip for
+# CTest, when it is not installed. A window manager names its check window
+# (wm_ready) before it has finished starting, and openbox leaves a window
+# mapped in between unmanaged until another event reaches it: a probe window
+# is mapped and an event sent at each look until the probe is managed.
 wm_start() {
-    local wm=${1:-jwm}
+    local wm=${1:-jwm} probe managed=0
     command -v "$wm" > /dev/null || { echo "$wm is not installed" >&2; return 77; }
     "$wm" > /dev/null 2>&1 &
     WM_PID=$!
-    wait_for 10 wm_ready
+    wait_for 10 wm_ready || return 1
+    xlogo -title kestravon-wm-probe -geometry 16x16+0+0 > /dev/null 2>&1 &
+    probe=$!
+    wait_for 10 wm_manages_probe || managed=1
+    kill "$probe"
+    wait "$probe" 2> /dev/null || true
+    xprop -root -remove _KESTRAVON_WM_PROBE
+    return $managed
 }
 
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; }
+
+# Whether the window manager has put the probe in the normal state (WM_STATE),
+# after a change of a root window property: an event it reads.
+wm_manages_probe() {
+    local probe
+    xprop -root -f _KESTRAVON_WM_PROBE 8s -set _KESTRAVON_WM_PROBE 1
+    probe=$(xdotool search --name '^kestravon-wm-probe$' 2> /dev/null | head -n 1)
+    [ -n "$probe" ] && xprop -id "$probe" WM_STATE 2> /dev/null | grep -q 'window state: Normal'
+}
 
 # game_start BINARY ASSETS_DIR [ENV=VALUE...]: starts the game with ASSETS_DIR
 # as its working directory. SIGINT keeps its default action, which a shell
