@@ -77,9 +77,9 @@ Reading ReadPointScale() {
 // A length of device pixels in SDL's units, rounded up so that it holds them.
 int FromDevicePixels(int length) { return static_cast<int>(std::ceil(length / s.pointScale)); }
 
-// The size in SDL's units of the smallest drawable that holds width by height
-// device pixels: from below o's bounds, a step up while SDL's drawable holds
-// too little.
+// Gives the window the size in SDL's units of the smallest drawable that holds
+// width by height device pixels: from below o's bounds, a step up while SDL's
+// drawable holds too little.
 void SizeForDevicePixels(int width, int height) {
     int deviceWidth = 0, deviceHeight = 0, unitsWidth = 0, unitsHeight = 0;
     SDL_GetWindowSize(s.window, &unitsWidth, &unitsHeight);
@@ -102,8 +102,8 @@ void SizeForDevicePixels(int width, int height) {
 
 // On X11 the X11 files read what the desktop says; elsewhere the video
 // driver's own scale (a Wayland output's, for a high-density window) is the
-// desktop's window scaling factor, and the work area is the one SDL knows, in
-// device pixels.
+// output's scale, and the work area is the one SDL knows, in device pixels.
+// The choice's line is said once, not again at each new choice.
 void ChooseScale() {
     const int outerWidth = s.outerWidth, outerHeight = s.outerHeight;
     scale::Desktop desktop = x11::ReadDesktop();
