@@ -223,8 +223,8 @@ sway_window_size() {
         sed -n 's/.*"geometry":{"x":[0-9-]*,"y":[0-9-]*,"width":\([0-9]*\),"height":\([0-9]*\)},"name":"KESTRAVON".*/\1x\2/p'
 }
 
-# launch [ENV=VALUE...]: the game on weston as a Wayland program, where no X
-# display is named.
+# launch [ENV=VALUE...]: the game on the compositor at SOCKET as a Wayland
+# program, where no X display is named.
 launch() {
     (cd "$assets" && exec env -u DISPLAY --default-signal=INT WAYLAND_DISPLAY="$SOCKET" SDL_VIDEODRIVER=wayland \
         "$@" "$(realpath "$kestravon")" 2> "$errors") &
