@@ -1,11 +1,15 @@
 // The backend under the layer: one window's pixels, its events, the clock and
 // the keyboard. One backend is linked into a program: SDL2 and X11 for the real
-// window (backend_sdl.cpp, with x11.h), or the headless one for tests
-// (backend_headless.cpp).
+// window (backend_sdl.cpp, with x11.h), the page's (backend_web.cpp), or the
+// headless one for tests (backend_headless.cpp), which is written as the
+// template for the next.
 //
-// The contract: a backend defines every call below. A backend that shows a
-// real window ends the process through exits.h when no display can show it or
-// the display is lost. What a window system may not give is marked optional:
+// The contract: a backend defines every call below, and reads this header and
+// base/ alone; what it needs is handed to it (a UTF-8 title, an icon's pixels).
+// The window area (core/) calls it for the window, its events and the clock,
+// the window's pixels (surface/screen.cpp) for the pixels and the present. A
+// backend that shows a real window ends the process through exits.h when no
+// display can show it or the display is lost. What a window system may not give is marked optional:
 // there the call keeps its meaning in the weaker form the comment gives.
 #pragma once
 

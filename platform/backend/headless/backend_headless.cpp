@@ -10,6 +10,12 @@
 // the loop looks for an event and finds none while a timer is due that it has
 // not announced, it runs the tick script first and hands out what the script
 // queued, so the tick that follows sees it.
+//
+// It is also the template for a new backend: it defines every call of the
+// contract (backend.h) and reads nothing but backend.h and base/, as every
+// backend does. Each call says what any backend must do, then what this one
+// does. A backend's own test hooks (headless.h here) are its own; the whole
+// layer's are in testing/.
 #include "backend.h"
 #include "headless.h"
 
@@ -73,6 +79,11 @@ bool TakeEvent(backend::Event& event) {
 
 namespace backend {
 
+// Makes the window, hidden, with the title (UTF-8) and outer size asked for,
+// and the pixels of its client area; false when there is already one or no
+// window can be made. A backend that shows a real window ends the process
+// through exits.h when no display can show it. Here the client area is the
+// outer size, and a new window starts the run's counts afresh.
 bool Open(const char*, int, int, int width, int height) {
     if (s.open || width <= 0 || height <= 0) return false;
     s.open = true;
@@ -87,24 +98,37 @@ bool Open(const char*, int, int, int width, int height) {
     return true;
 }
 
+// Gives the window its icon, every size of it, before it is shown. Kept for
+// WindowIcon().
 void SetIcon(const std::vector<IconImage>& icon) { s.icon = icon; }
 
+// Shows the window; may make new pixels, which the layer takes at once. Here
+// nothing changes.
 void Show() {}
 
+// Closes the window; its pixels go with it.
 void Close() { s.open = false; }
 
+// The client area's pixels, which the layer draws into; empty without a window.
 PixelView Pixels() {
     if (!s.open) return {};
     return {s.pixels.data(), s.width, s.height, s.width};
 }
 
+// The present: puts that part of Pixels() on the screen. Here the pixels are
+// the screen already, so a present is only counted and shown to OnPresent.
 void Present(const Box& box) {
     ++s.presents;
     if (s.onPresent) s.onPresent(box);
 }
 
+// Puts an uncovered part on the screen again as last presented. Kept for
+// UncoveredShown().
 void ShowUncovered(const Box& area) { s.uncoveredShown.push_back(area); }
 
+// Hands out the next event, waiting until deadlineMs at the latest. Here the
+// events are the ones tests queue, and waiting moves virtual time to the
+// deadline at once; with no deadline and nothing queued, the window closes.
 bool WaitEvent(Event& event, std::uint64_t deadlineMs) {
     if (TakeEvent(event)) return true;
     if (deadlineMs == UINT64_MAX) {
@@ -117,8 +141,10 @@ bool WaitEvent(Event& event, std::uint64_t deadlineMs) {
     return TakeEvent(event);
 }
 
+// Milliseconds on a monotonic clock: here virtual time.
 std::uint64_t NowMs() { return s.now; }
 
+// Whether a key is held, as the keyboard has it now. Here the keys tests hold.
 bool KeyDown(int virtualKey) {
     if (s.onKeyPoll) s.onKeyPoll(virtualKey);
     return s.keys.test(static_cast<std::size_t>(virtualKey));
