@@ -23,7 +23,8 @@
 // Boxes and copies from another bitmap into a bitmap go through the bitmap's
 // deferred list (deferred.h), which does them at once, later or, in a frame
 // repeat, not at all; anything else is drawn at once. A BitBlt from a bitmap
-// onto the window is how a frame is shown.
+// onto the window is how a frame is shown; CONVENTIONS.md walks it to the
+// screen ("A frame, from the game's BitBlt to the screen").
 #include "raster.h"
 
 #include "changes.h"

@@ -1,5 +1,6 @@
 // The deferred drawing lists: per bitmap, the list of its frame's drawing
-// calls, so that a frame that repeats the last one does no pixel work.
+// calls, so that a frame that repeats the last one does no pixel work. The
+// words frame, frame repeat and settle are in CONVENTIONS.md's glossary.
 //
 // A bitmap's frame is the drawing into it since its pixels were last needed
 // (copied from, or read as a mask). Each drawing is recorded as a Call, with

@@ -1,5 +1,6 @@
 // Change tracking: what each drawing changed, so that redrawing a frame that
-// changed little costs little, and a present sends only what changed.
+// changed little costs little, and a present sends only what changed. The
+// words tile, stamp and tile repeat are in CONVENTIONS.md's glossary.
 //
 // Every write into pixels is reported here (CONVENTIONS.md, "Change tracking").
 // A report stamps the tiles of a bitmap (kTileWidth columns of one row) it

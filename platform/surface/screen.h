@@ -1,5 +1,6 @@
 // The window's pixels and the present (screen.cpp): the one place where pixels
-// leave for the screen.
+// leave for the screen, the sixth step of the frame's walk in CONVENTIONS.md
+// ("A frame, from the game's BitBlt to the screen").
 #pragma once
 
 #include "pixels.h"
