@@ -84,7 +84,7 @@ for line in "${missing[@]}"; do
 done
 
 if [ ${#steps[@]} -gt 0 ] && [ "$(id -u)" -ne 0 ]; then
-    echo "Packages of the ${groups[*]} group(s) in scripts/packages.txt are missing. Run, in this order:" >&2
+    echo "This machine lacks what the ${groups[*]} group(s) of scripts/packages.txt need. Run, in this order:" >&2
     for step in "${steps[@]}"; do echo "  ${step//SUDO /sudo }" >&2; done
     exit 1
 fi
