@@ -18,6 +18,7 @@
 #include "win32_layer.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace layer::backend {
@@ -63,6 +64,10 @@ void Present(const Box& box);
 // presented, once part of it was uncovered; called only after a present.
 void ShowUncovered(const Box& area);
 
+// The texts on the window, in reading order and UTF-8, given when they change
+// (runs.h), for a backend that can tell them to whoever cannot see the
+// pixels. Optional: a backend may do nothing with them.
+void ShowTexts(const std::vector<std::string>& texts);
 // Takes the next event, waiting for one until deadlineMs at the latest: when
 // the message loop's next timer falls due, UINT64_MAX while no timer runs. A
 // deadline that has passed only looks: that of a timer already due, or 0 when

@@ -12,7 +12,8 @@
 // background there. A part of the window that another one uncovers shows again
 // what it showed before, as on a composited desktop: nothing is invalidated.
 // The default handling closes the window on WM_CLOSE, on the close box and on
-// Alt+F4.
+// Alt+F4. Before each wait, the window's texts (runs.h) go to the backend when
+// they are not the ones it was last given; new pixels hold no text.
 //
 // Limits: one top-level window at a time, which the backend shows, with the
 // stock application icon (stock_icon.h) whatever its class names; no child
@@ -26,6 +27,7 @@
 #include "handles.h"
 #include "objects.h"
 #include "raster.h"
+#include "runs.h"
 #include "screen.h"
 #include "stock_icon.h"
 #include "timer.h"
@@ -33,6 +35,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -65,9 +68,22 @@ struct State {
     std::deque<MSG> posted;
     bool quit = false;
     int quitCode = 0;
+    std::uint64_t textsShown = 0;  // the version of the window's texts the backend has
 };
 
 State s;
+
+// The backend makes new pixels for window; nothing is drawn on them.
+void NewPixels(HWND window) {
+    TakePixels(window);
+    runs::Clear(runs::OnWindow());
+}
+
+void ShowTexts() {
+    if (s.textsShown == runs::OnWindow().version) return;
+    s.textsShown = runs::OnWindow().version;
+    backend::ShowTexts(runs::WindowTexts());
+}
 
 bool SameName(const std::string& a, const char* b) {
     std::size_t i = 0;
@@ -117,6 +133,7 @@ void Destroy(HWND window) {
     if (s.main == window) {
         s.main = nullptr;
         DropPixels(window);
+        runs::Clear(runs::OnWindow());
         backend::Close();
     }
 }
@@ -140,7 +157,7 @@ void Deliver(const backend::Event& event) {
             ShowUncovered(window, event.area);
             break;
         case Kind::Resized: {
-            TakePixels(window);
+            NewPixels(window);
             InvalidateAll(window);
             const PixelView pixels = WindowPixels(window);
             Send(window, WM_SIZE, 0, Point(pixels.width, pixels.height));
@@ -234,7 +251,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
     const HWND window = static_cast<HWND>(s.windows.Add(
         Window{c->fields.lpfnWndProc, c->fields.style, c->fields.hbrBackground, {}, false, {}, 0}));
     s.main = window;
-    TakePixels(window);
+    NewPixels(window);
     // The only icon a class can name is the stock application icon, which a
     // window whose class names none shows too.
     backend::SetIcon(ApplicationIcon());
@@ -248,7 +265,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
 BOOL WINAPI ShowWindow(HWND window, int showCommand) {
     if (!WindowExists(window) || window != s.main || showCommand == SW_HIDE) return FALSE;
     backend::Show();
-    TakePixels(window);
+    NewPixels(window);
     InvalidateAll(window);
     return FALSE;
 }
@@ -333,6 +350,7 @@ BOOL WINAPI GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
                        static_cast<DWORD>(backend::NowMs()), POINT{0, 0}};
             return TRUE;
         }
+        ShowTexts();
         if (backend::WaitEvent(event, NextTimerDue())) {
             Deliver(event);
         } else {

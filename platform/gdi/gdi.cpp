@@ -77,7 +77,7 @@ const Stock& Stocks() {
             AddObject(PenData{0xFFFFFF}, true),
             AddObject(PenData{0x000000}, true),
             AddObject(FontData{nullptr}, true),
-            AddObject(std::make_unique<deferred::ListedBitmap>(deferred::ListedBitmap{std::move(mono), {}}), true),
+            AddObject(std::make_unique<deferred::ListedBitmap>(deferred::ListedBitmap{std::move(mono), {}, {}}), true),
         };
     }
     return *s.stock;
@@ -143,7 +143,7 @@ FontData* FindFont(HGDIOBJ object) { return FindAs<FontData>(object); }
 HBITMAP AddBitmap(BitmapData bitmap) {
     bitmap.serial = ++s.serials;
     return static_cast<HBITMAP>(
-        AddObject(std::make_unique<deferred::ListedBitmap>(deferred::ListedBitmap{std::move(bitmap), {}})));
+        AddObject(std::make_unique<deferred::ListedBitmap>(deferred::ListedBitmap{std::move(bitmap), {}, {}})));
 }
 HFONT AddFont(FontData font) { return static_cast<HFONT>(AddObject(font)); }
 

@@ -24,7 +24,9 @@
 // deferred list (deferred.h), which does them at once, later or, in a frame
 // repeat, not at all; anything else is drawn at once. A BitBlt from a bitmap
 // onto the window is how a frame is shown; CONVENTIONS.md walks it to the
-// screen ("A frame, from the game's BitBlt to the screen").
+// screen ("A frame, from the game's BitBlt to the screen"). The texts on the
+// target (runs.h) follow each write: a box or a turned copy removes those it
+// covers, a block copy brings its source's along.
 #include "raster.h"
 
 #include "changes.h"
@@ -32,6 +34,7 @@
 #include "kernels.h"
 #include "objects.h"
 #include "parallelogram.h"
+#include "runs.h"
 #include "seams.h"
 
 #include <algorithm>
@@ -56,14 +59,17 @@ void Copy(const DcData& dst, const DcData& src, const PixelView& to, const Pixel
     deferred::ListedBitmap* source = src.window ? nullptr : FindListed(src.bitmap);
     if (source) deferred::Settle(*source);
     const Move move = MoveOf(to, from, source ? &source->data : nullptr, x, y, width, height, srcX, srcY);
+    const runs::Runs& texts = source ? source->runs : runs::OnWindow();
     if (dst.window) {
         CopyOntoWindow(dst.window, move);
+        runs::Carry(runs::OnWindow(), texts, move.box, move.dx, move.dy);
         return;
     }
     deferred::ListedBitmap& target = *FindListed(dst.bitmap);
     if (!source || source == &target) {
         deferred::StopListing(target);
         CopyIntoBitmap(move, target.data);
+        runs::Carry(target.runs, texts, move.box, move.dx, move.dy);
         return;
     }
     deferred::Call call;
@@ -74,7 +80,7 @@ void Copy(const DcData& dst, const DcData& src, const PixelView& to, const Pixel
     call.height = height;
     call.srcX = srcX;
     call.srcY = srcY;
-    call.source = &source->data;
+    call.source = source;
     call.serial = source->data.serial;
     call.version = changes::LatestChange(source->data);
     deferred::Draw(target, call);
@@ -91,11 +97,13 @@ void FillWithBrush(HDC dc, const Box& box, HBRUSH brush) {
     const Box touched = Intersect(box, Bounds(view));
     if (data->window) {
         ShowDrawn(data->window, touched, FillBox(view, touched, fill->rgb, nullptr));
+        runs::Cover(runs::OnWindow(), touched);
         return;
     }
     deferred::ListedBitmap& target = *FindListed(data->bitmap);
     deferred::StopListing(target);
     changes::MarkChanged(target.data, touched, FillBox(view, touched, fill->rgb, &target.data));
+    runs::Cover(target.runs, touched);
 }
 
 }  // namespace layer
@@ -126,7 +134,9 @@ BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
         figure.penRgb = pen->rgb;
     }
     if (data->window) {
-        ShowDrawn(data->window, Intersect(figure.box, Bounds(view)), FillFigure(view, figure, nullptr));
+        const Box touched = Intersect(figure.box, Bounds(view));
+        ShowDrawn(data->window, touched, FillFigure(view, figure, nullptr));
+        deferred::CoverFigure(runs::OnWindow(), figure, touched);
     } else {
         deferred::Draw(*FindListed(data->bitmap), call);
     }
@@ -199,5 +209,6 @@ BOOL WINAPI PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, in
     } else {
         ShowDrawn(dstDc->window, written);
     }
+    runs::Cover(target ? target->runs : runs::OnWindow(), written);
     return TRUE;
 }

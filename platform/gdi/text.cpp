@@ -31,13 +31,15 @@
 // - SetTextColor takes the low 24 bits of a colour as red, green and blue.
 //
 // Texts into a bitmap go through its deferred list (deferred.h); DrawText()
-// (glyphs.h) is their pixel work.
+// (glyphs.h) is their pixel work. Each text drawn is recorded as a run of the
+// bitmap's or the window's texts (runs.h).
 #include "deferred.h"
 #include "faults.h"
 #include "fonts.h"
 #include "glyphs.h"
 #include "kernels.h"
 #include "objects.h"
+#include "runs.h"
 #include "seams.h"
 
 #include <cstring>
@@ -99,7 +101,9 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
     call.run = {x, y, &font, Rgb(data->textColour), data->bkMode == OPAQUE};
     const std::string_view bytes(text, static_cast<std::size_t>(count));
     if (data->window) {
-        ShowDrawn(data->window, DrawText(view, call.run, bytes).touched);
+        const TextDrawn drawn = DrawText(view, call.run, bytes);
+        ShowDrawn(data->window, drawn.touched);
+        runs::Add(runs::OnWindow(), x, y, drawn.touched, bytes);
     } else {
         deferred::Draw(*FindListed(data->bitmap), call, bytes);
     }

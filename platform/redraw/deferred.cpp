@@ -37,28 +37,31 @@ bool Same(const Call& a, const Call& b, std::string_view text) {
     return false;
 }
 
-// The call's pixel work, reported to the change tracking; what it did, for the
-// frame repeat.
-Effect Do(BitmapData& target, const Call& call, std::string_view text) {
+// The call's pixel work, reported to the change tracking and to the texts on
+// target; what it did, for the frame repeat.
+Effect Do(ListedBitmap& target, const Call& call, std::string_view text) {
     switch (call.kind) {
         case Call::Kind::Figure: {
-            const Box touched = DrawFigureInto(target, call.figure);
+            const Box touched = DrawFigureInto(target.data, call.figure);
+            CoverFigure(target.runs, call.figure, touched);
             // With a pen and a brush every pixel of the figure takes a colour of its own.
             if (call.figure.pen && call.figure.brush) return {touched, {}};
             return {{}, touched};
         }
         case Call::Kind::Copy: {
             // The source is there: deferred copies from a bitmap are done before it is deleted.
-            const PixelView to = target.View();
-            const PixelView from = call.source->View();
-            const Move move =
-                MoveOf(to, from, call.source, call.x, call.y, call.width, call.height, call.srcX, call.srcY);
-            CopyIntoBitmap(move, target);
+            const PixelView to = target.data.View();
+            const PixelView from = call.source->data.View();
+            const Move move = MoveOf(to, from, &call.source->data, call.x, call.y, call.width, call.height,
+                                     call.srcX, call.srcY);
+            CopyIntoBitmap(move, target.data);
+            runs::Carry(target.runs, call.source->runs, move.box, move.dx, move.dy);
             return {move.box, {}};
         }
         case Call::Kind::Text: {
-            const TextDrawn drawn = DrawText(target.View(), call.run, text);
-            changes::MarkChanged(target, drawn.touched, drawn.touched);
+            const TextDrawn drawn = DrawText(target.data.View(), call.run, text);
+            changes::MarkChanged(target.data, drawn.touched, drawn.touched);
+            runs::Add(target.runs, call.run.x, call.run.y, drawn.touched, text);
             return {drawn.cells, drawn.glyphs};
         }
     }
@@ -80,7 +83,7 @@ void Resume(ListedBitmap& target) {
     f.mode = List::Mode::Recording;
     if (f.calls.empty()) return;
     DoDeferredReadsOf(target.data);
-    for (Call& call : f.calls) call.effect = Do(target.data, call, call.text);
+    for (Call& call : f.calls) call.effect = Do(target, call, call.text);
 }
 
 bool Reads(const List& f, std::uint64_t serial) {
@@ -147,7 +150,7 @@ void Draw(ListedBitmap& target, const Call& call, std::string_view text) {
     List& f = target.list;
     if (!changes::Tracking()) {
         StopListing(target);
-        Do(target.data, call, text);
+        Do(target, call, text);
         return;
     }
     if (f.mode == List::Mode::Matching) {
@@ -158,7 +161,7 @@ void Draw(ListedBitmap& target, const Call& call, std::string_view text) {
     }
     Resume(target);
     DoDeferredReadsOf(target.data);
-    const Effect effect = Do(target.data, call, text);
+    const Effect effect = Do(target, call, text);
     if (f.mode != List::Mode::Recording) return;
     if (f.calls.size() == kMaxCalls) {
         f.mode = List::Mode::Off;
@@ -190,6 +193,13 @@ void StopListing(ListedBitmap& target) {
     target.list.mode = List::Mode::Off;
     target.list.calls.clear();
     target.list.matched = 0;
+}
+
+void CoverFigure(runs::Runs& texts, const Figure& figure, const Box& touched) {
+    if (texts.list.empty()) return;
+    Part parts[5];
+    const int count = PartsOf(figure, parts);
+    for (int i = 0; i < count; ++i) runs::Cover(texts, Intersect(parts[i].box, touched));
 }
 
 void Forget(ListedBitmap& target) {

@@ -30,6 +30,7 @@
 #include "glyphs.h"
 #include "kernels.h"
 #include "pixels.h"
+#include "runs.h"
 #include "win32.h"
 
 #include <cstddef>
@@ -39,6 +40,8 @@
 #include <vector>
 
 namespace layer::deferred {
+
+struct ListedBitmap;
 
 // What doing a call did, for the frame repeat: the part it set opaquely, and the
 // part it blended or left partly as it was.
@@ -59,7 +62,7 @@ struct Call {
     int height = 0;
     int srcX = 0;                  // Copy: source position
     int srcY = 0;
-    BitmapData* source = nullptr;  // Copy: the source bitmap, its serial and latest change
+    ListedBitmap* source = nullptr;  // Copy: the source bitmap, its serial and latest change
     std::uint64_t serial = 0;
     std::uint64_t version = 0;
     TextRun run;                   // Text
@@ -81,10 +84,12 @@ struct List {
     std::size_t matched = 0;
 };
 
-// A bitmap as the object table keeps it: its pixels and its list.
+// A bitmap as the object table keeps it: its pixels, its list and the texts
+// on it (runs.h), which the calls record as they are done.
 struct ListedBitmap {
     BitmapData data;
     List list;
+    runs::Runs runs;
 };
 
 // Draws call (with text for a Text call) into target: at once, later, or not at
@@ -97,5 +102,9 @@ void Settle(ListedBitmap& target);
 void StopListing(ListedBitmap& target);
 // Target is about to be deleted.
 void Forget(ListedBitmap& target);
+
+// The texts on a bitmap or the window (runs.h) that figure, drawn within
+// touched, covers are gone: those under its brush's box or its pen's edges.
+void CoverFigure(runs::Runs& texts, const Figure& figure, const Box& touched);
 
 }  // namespace layer::deferred

@@ -150,14 +150,9 @@ Written CopyRows(const PixelView& to, const PixelView& from, const Box& box, std
     return {box, box};
 }
 
+}  // namespace
 
-// The parts of a figure with their colours: the brush's box inside the pen's
-// outermost ring, then the ring's four edges. They do not overlap in different
-// colours, so each holds its colour once all are drawn.
-struct Part {
-    Box box;
-    std::uint32_t rgb;
-};
+Box Bounds(const PixelView& view) { return {0, 0, view.width, view.height}; }
 
 int PartsOf(const Figure& figure, Part (&parts)[5]) {
     const Box& f = figure.box;
@@ -171,10 +166,6 @@ int PartsOf(const Figure& figure, Part (&parts)[5]) {
     }
     return count;
 }
-
-}  // namespace
-
-Box Bounds(const PixelView& view) { return {0, 0, view.width, view.height}; }
 
 void ShowDrawn(HWND window, const Box& touched, const Box& changed) {
     if (!touched.Empty()) PresentWindow(window, changes::MarkWindowChanged(window, touched, changed));

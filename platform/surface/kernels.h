@@ -50,6 +50,15 @@ struct Figure {
     std::uint32_t brushRgb = 0;
 };
 
+// The parts of a figure with their colours: the brush's box inside the pen's
+// outermost ring, then the ring's four edges. They do not overlap in different
+// colours, so each holds its colour once all are drawn. Returns their number.
+struct Part {
+    Box box;
+    std::uint32_t rgb;
+};
+int PartsOf(const Figure& figure, Part (&parts)[5]);
+
 // Draws figure into view, of target when it is a bitmap's; returns what changed.
 Box FillFigure(const PixelView& view, const Figure& figure, const BitmapData* target);
 // Fills box (clipped to view) with rgb, likewise.

@@ -47,6 +47,8 @@ struct State {
     int presents = 0;
     std::vector<Box> uncoveredShown;
     std::vector<IconImage> icon;
+    std::vector<std::string> shownTexts;
+    int textsShown = 0;
 };
 
 State s;
@@ -125,6 +127,12 @@ void Present(const Box& box) {
 // Puts an uncovered part on the screen again as last presented. Kept for
 // UncoveredShown().
 void ShowUncovered(const Box& area) { s.uncoveredShown.push_back(area); }
+
+// Keeps the window's texts for ShownTexts(), counting them for TextsShown().
+void ShowTexts(const std::vector<std::string>& texts) {
+    s.shownTexts = texts;
+    ++s.textsShown;
+}
 
 // Hands out the next event, waiting until deadlineMs at the latest. Here the
 // events are the ones tests queue, and waiting moves virtual time to the
@@ -208,6 +216,10 @@ const std::vector<Box>& UncoveredShown() { return s.uncoveredShown; }
 const std::vector<IconImage>& WindowIcon() { return s.icon; }
 void OnPresent(std::function<void(const Box&)> hook) { s.onPresent = std::move(hook); }
 int Ticks() { return s.ticks; }
+
+const std::vector<std::string>& ShownTexts() { return s.shownTexts; }
+
+int TextsShown() { return s.textsShown; }
 
 }  // namespace testing
 }  // namespace layer

@@ -1,7 +1,8 @@
 // Test hooks of the headless backend: script a run tick by tick, hold and tap
 // keys, close, uncover and resize the window, read what was presented and
 // follow each present, see the window's icon, switch the change tracking off,
-// count live objects, see the points handed to PlgBlt and the texts drawn.
+// count live objects, see the points handed to PlgBlt, the texts drawn and the
+// window's texts given to the backend.
 // Tests include this; game code never does.
 #pragma once
 
@@ -54,5 +55,11 @@ void OnPresent(std::function<void(const Box& changed)> hook);
 // runs, its own number. A tick at which the script closes the window is
 // announced but never runs.
 int Ticks();
+
+
+// The window's texts as the layer last gave them to the backend (UTF-8, in
+// reading order), and how many times it gave them.
+const std::vector<std::string>& ShownTexts();
+int TextsShown();
 
 }  // namespace layer::testing

@@ -168,6 +168,9 @@ void Present(const Box& box) { sdl::Present(box); }
 
 void ShowUncovered(const Box& area) { sdl::ShowUncovered(area); }
 
+// The desktop's screen readers are not told: SDL gives no way to.
+void ShowTexts(const std::vector<std::string>&) {}
+
 // On X11 the wait is the connection's socket itself. SDL_WaitEventTimeout takes
 // the events twice a call and looks at the connection four times more before
 // it waits; here SDL takes them only when there can be some: when the socket

@@ -6,7 +6,9 @@
 // key event, or the page's closing, or the deadline's timeout: no busy loop.
 //
 // Limits: the canvas is the client area, at the outer size asked for and never
-// resized or uncovered; its title becomes the page's. Keys count only while the
+// resized or uncovered; its title becomes the page's and names the canvas, an
+// image to screen readers, which are told the window's texts in a live region
+// of the page (page_texts.js). Keys count only while the
 // page has the focus, and are all released when it loses it; the mouse is not
 // read. No window icon: the page's tab shows the page's own.
 #include "backend.h"
@@ -15,6 +17,7 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 extern "C" {
@@ -28,6 +31,8 @@ int kestravon_take_event(int* kind, int* virtualKey, int* alt);
 // Waits until a page event is queued or milliseconds have passed (-1: no limit).
 void kestravon_wait(double milliseconds);
 int kestravon_key_down(int virtualKey);
+// page_texts.js: the window's texts, a line each.
+void kestravon_texts(const char* texts);
 }
 
 namespace layer {
@@ -97,6 +102,15 @@ void Present(const Box& box) {
 
 // The canvas keeps what was drawn on it: nothing is ever uncovered.
 void ShowUncovered(const Box&) {}
+
+void ShowTexts(const std::vector<std::string>& texts) {
+    std::string lines;
+    for (const std::string& text : texts) {
+        if (!lines.empty()) lines += '\n';
+        lines += text;
+    }
+    kestravon_texts(lines.c_str());
+}
 
 bool WaitEvent(Event& event, std::uint64_t deadlineMs) {
     for (;;) {

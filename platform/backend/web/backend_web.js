@@ -200,6 +200,7 @@ mergeInto(LibraryManager.library, {
     const canvas = Module['canvas'];
     canvas.width = width;
     canvas.height = height;
+    canvas.setAttribute('aria-label', document.title);
     kestravon.canvas = canvas;
     kestravon.field = Module['keyField'];
     kestravon.field.setAttribute('aria-label', document.title);

@@ -10,12 +10,12 @@ kestravon_layer_part(kestravon_layer_page_faces text/web SOURCES text/web/face_t
 list(APPEND kestravon_layer_parts kestravon_layer_page_faces)
 kestravon_layer(kestravon_layer_web backend/web backend/web/backend_web.cpp backend/web/maths.cpp)
 target_link_options(kestravon_layer_web INTERFACE
-  --pre-js ${web}/page_keys.js --js-library ${web}/backend_web.js
+  --pre-js ${web}/page_keys.js "SHELL:--js-library ${web}/backend_web.js" "SHELL:--js-library ${web}/page_texts.js"
   -sASYNCIFY -sASYNCIFY_IMPORTS=kestravon_wait -sASYNCIFY_IGNORE_INDIRECT
   -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME -sFORCE_FILESYSTEM -sENVIRONMENT=web
   -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency)
 set_property(TARGET kestravon_layer_web APPEND PROPERTY INTERFACE_LINK_DEPENDS
-  ${web}/page_keys.js ${web}/backend_web.js)
+  ${web}/page_keys.js ${web}/backend_web.js ${web}/page_texts.js)
 
 # The page's files, compressed as gzip by zopfli (page.js unpacks them): the pictures,
 # the Japanese face cut down to the characters the game draws (which
