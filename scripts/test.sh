@@ -73,6 +73,7 @@ bash scripts/web.sh build
 (cd tests/web && npm ci --silent)
 node tests/web/keys_test.mjs
 node tests/web/web_test.mjs build/web/page tests/golden build/web/test-out
+node tests/web/texts_test.mjs build/web/page tests/golden
 echo "web: $((SECONDS - started)) s"
 
 echo "== fuzz"
