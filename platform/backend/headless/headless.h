@@ -1,8 +1,7 @@
 // Test hooks of the headless backend: script a run tick by tick, hold and tap
 // keys, close, uncover and resize the window, read what was presented and
-// follow each present, see the window's icon, switch the change tracking off,
-// count live objects, see the points handed to PlgBlt, the texts drawn and the
-// window's texts given to the backend.
+// follow each present, see the window's icon and the window's texts the layer
+// gave the backend.
 // Tests include this; game code never does.
 #pragma once
 
@@ -11,6 +10,7 @@
 #include "win32_layer.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace layer::testing {
@@ -55,7 +55,6 @@ void OnPresent(std::function<void(const Box& changed)> hook);
 // runs, its own number. A tick at which the script closes the window is
 // announced but never runs.
 int Ticks();
-
 
 // The window's texts as the layer last gave them to the backend (UTF-8, in
 // reading order), and how many times it gave them.
