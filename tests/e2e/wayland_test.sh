@@ -20,7 +20,9 @@
 # typed, the frames as the golden ones below their top rows), monitors-1 and
 # monitors-2 (weston with two outputs, X1 at scale 1 and X2 at 2, the game
 # started on X1 or X2: the whole frame in blocks of that output's scale, where
-# SDL says 2 until the surface is on an output), sway-1.25, sway-1.5 and
+# SDL says 2 until the surface is on an output), monitors-1-then-2 and
+# monitors-2-then-1 (the same, then the window dragged onto the other output:
+# the whole frame there at its scale), sway-1.25, sway-1.5 and
 # sway-2 (sway's output at that scale: the window's size in sway's units that
 # makes its drawable k times the frame, k being the scale rounded with halves
 # up, each frame the golden one in blocks of k, the code typed, ended by sway
@@ -135,10 +137,80 @@ output_window() {
 # over no window.
 on_weston_output() {
     output_window "Weston Compositor - $1" || fail "weston has no window for $1"
+    CLIENT_SIZE=""
     case $1 in
     X1) xdotool mousemove 1190 4 ;;
     X2) xdotool mousemove 3640 6 ;;
     esac
+}
+
+# super_drag X Y DX: the window under X, Y of the virtual display dragged DX
+# pixels sideways with SUPER held (weston's move from anywhere in a window: its
+# title bar may lie under the panel), within the X window of one output (an X
+# window a drag crosses gets its events in its own pixels), in steps; weston
+# takes the modifier, the button and the moves only in that order, each given
+# time to arrive.
+super_drag() {
+    local x=$1 y=$2 dx=$3 step
+    xdotool mousemove "$x" "$y"
+    sleep 0.2
+    xdotool keydown super
+    sleep 0.2
+    xdotool mousedown 1
+    sleep 0.2
+    for step in 1 2 3 4 5 6 7 8 9 10; do
+        xdotool mousemove $((x + dx * step / 10)) "$y"
+        sleep 0.05
+    done
+    sleep 0.2
+    xdotool mouseup 1
+    xdotool keyup super
+}
+
+# weston_moves FROM TO: the window, its client area found on weston's output
+# FROM (X1 at 0 on the virtual display, X2 at 1250, twice as dense), dragged
+# to the edge of FROM's X window, then from the part of it now on TO until it
+# lies wholly on TO, 80 units from its inner edge; the screenshots then of its
+# client area on TO. The second drag is made again while part of the client
+# area lies off TO.
+weston_moves() {
+    local from=$1 to=$2 attempt left top grab
+    # The client area's left and top edges in weston's units, and where the
+    # drags take the window: 300 units below its top.
+    case $from in
+    X1)
+        left=$CLIENT_X top=$CLIENT_Y
+        super_drag $((CLIENT_X + 500)) $((top + 300)) $((1190 - CLIENT_X - 500))
+        left=$((left + 1190 - CLIENT_X - 500))
+        ;;
+    X2)
+        left=$((1200 + CLIENT_X / 2)) top=$((CLIENT_Y / 2))
+        super_drag $((1250 + CLIENT_X + 1000)) $(((top + 300) * 2)) $((2 - CLIENT_X - 1000))
+        left=$((left + (2 - CLIENT_X - 1000) / 2))
+        ;;
+    esac
+    for attempt in 1 2 3; do
+        case $to in
+        X2)
+            grab=$(((1200 + left + 1035) / 2))
+            super_drag $((1250 + (grab - 1200) * 2)) $(((top + 300) * 2)) $(((1280 - left) * 2))
+            on_weston_output X2
+            window_placed 2
+            left=$((1200 + CLIENT_X / 2)) top=$((CLIENT_Y / 2))
+            [ "$CLIENT_X" -lt 0 ] || [ $((CLIENT_X + 2070)) -gt 2400 ] || return 0
+            ;;
+        X1)
+            grab=$(((left > 0 ? left : 0) / 2 + 600))
+            super_drag "$grab" $((top + 300)) $((80 - left))
+            on_weston_output X1
+            window_placed 1
+            left=$CLIENT_X top=$CLIENT_Y
+            [ "$CLIENT_X" -lt 0 ] || [ $((CLIENT_X + 1035)) -gt 1200 ] || return 0
+            ;;
+        esac
+        CLIENT_SIZE=""
+    done
+    fail "the window could not be dragged wholly onto $to"
 }
 
 # sway_start SIZE@SCALE...: sway nested in the virtual display through its X11
@@ -426,6 +498,18 @@ monitors-1 | monitors-2)
     launch
     window_placed "$k"
     expect_frame 5 step0 scaled "$k" "$out/golden-step0.ppm"
+    kill -TERM "$GAME_PID"
+    ends_with_0 SIGTERM
+    ;;
+monitors-1-then-2 | monitors-2-then-1)
+    from=${case_name#monitors-} from=${from%-then-*} to=${case_name##*-}
+    two_outputs
+    on_weston_output "X$from"
+    launch
+    window_placed "$from"
+    expect_frame 5 "on-$from" scaled "$from" "$out/golden-step0.ppm"
+    weston_moves "X$from" "X$to"
+    expect_frame 5 "on-$to" scaled "$to" "$out/golden-step0.ppm"
     kill -TERM "$GAME_PID"
     ends_with_0 SIGTERM
     ;;
