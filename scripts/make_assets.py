@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Draws the game's four pictures as BMP files and its menu icon as PNG files.
+"""Draws the game's four pictures as BMP files and its menu icon as PNG files,
+the page's icons (at the sizes browsers ask a web app for) among them.
 
     make_assets.py              the pictures into assets/, the icons into packaging/icons/
-    make_assets.py OUTDIR       both into OUTDIR
+                                and the page's into packaging/icons/web/
+    make_assets.py OUTDIR       all into OUTDIR (the page's icons into OUTDIR/web)
 """
 import math
 import os
@@ -418,6 +420,7 @@ def tank(damaged, w=64, h=40):
 
 
 ICON_SIZES = (16, 24, 32, 48, 128, 256)
+WEB_ICON_SIZES = (72, 96, 144, 180, 192, 512)
 ICON_VIEW = (560, 330, 240)  # left, top and side of the background square behind the icon's tank
 
 
@@ -465,10 +468,12 @@ def main():
     outdir = sys.argv[1] if len(sys.argv) > 1 else "assets"
     icondir = sys.argv[1] if len(sys.argv) > 1 else os.path.join("packaging", "icons")
     os.makedirs(outdir, exist_ok=True)
-    os.makedirs(icondir, exist_ok=True)
+    os.makedirs(os.path.join(icondir, "web"), exist_ok=True)
     bg = background()
     for size in ICON_SIZES:
         write_png(os.path.join(icondir, "kestravon-%d.png" % size), *icon(bg, size))
+    for size in WEB_ICON_SIZES:
+        write_png(os.path.join(icondir, "web", "kestravon-%d.png" % size), *icon(bg, size))
     write_bmp24(os.path.join(outdir, "background.bmp"), *bg)
     write_bmp8(os.path.join(outdir, "tri.bmp"), *tri(bg))
     w, h, palette, index = tank(False)

@@ -63,7 +63,10 @@ export function readPng(file) {
 // out the files named in missing and closing the connection unanswered for
 // those in unanswered (which the caller may change as it goes).
 export function serve(folder, missing = [], host = '127.0.0.1', unanswered = new Set()) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.gz': 'application/gzip' };
+  const types = {
+    '.html': 'text/html', '.js': 'text/javascript', '.gz': 'application/gzip', '.png': 'image/png',
+    '.webmanifest': 'application/manifest+json',
+  };
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname).replace(/^\/+/, '') || 'index.html';
     const file = path.join(folder, path.normalize(name));

@@ -159,15 +159,17 @@ for (const [names, wants] of missingFiles) {
 }
 
 // On a slow link, the loading screen from the first paint: the game's name
-// and a bar of the bytes fetched, gone once the program runs.
+// and a bar of the bytes fetched, gone once the program runs. A server of its
+// own, whose origin has no service worker yet.
 {
+  const server = await serve(path.resolve(pageFolder));
   const page = await browser.newPage();
   await page.setViewport({ width: 1200, height: 800 });
   const cdp = await page.createCDPSession();
   await cdp.send('Network.enable');
   await cdp.send('Network.emulateNetworkConditions',
     { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 1.6e6 / 8 });
-  await page.goto(`http://127.0.0.1:${pageServer.address().port}/`, { waitUntil: 'domcontentloaded' });
+  await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: 'domcontentloaded' });
   const loading = () => page.evaluate(() => ({
     shown: !document.getElementById('loading').hidden && document.getElementById('screen').hidden,
     name: document.querySelector('#loading h1').textContent,
@@ -187,6 +189,59 @@ for (const [names, wants] of missingFiles) {
     `then the title frame${frame.differing ? ` (${frame.differing} pixels differ)` : ''}`);
   await cdp.detach();
   await page.close();
+  server.close();
+}
+
+// A page opened once plays again with no network, from what its service
+// worker keeps; a new version published plays from the second load after.
+{
+  const copy = fs.mkdtempSync(path.join(path.resolve(pageFolder), '..', 'offline-'));
+  fs.cpSync(path.resolve(pageFolder), copy, { recursive: true });
+  const unanswered = new Set();
+  const server = await serve(copy, [], '127.0.0.1', unanswered);
+  const { page, log } = await open(server);
+  await waitForFrame(page, 'step0', 15000);
+  const kept = () => page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.ready;
+    for (let i = 0; i < 200 && !navigator.serviceWorker.controller; ++i) await new Promise((r) => setTimeout(r, 50));
+    return { version: /const version = '([0-9a-f]+)'/.exec(await (await fetch('sw.js', { cache: 'no-store' })).text())?.[1],
+      caches: await caches.keys(), active: !!registration.active };
+  });
+  const first = await kept();
+  for (const name of fs.readdirSync(copy, { recursive: true })) unanswered.add(name.replaceAll(path.sep, '/'));
+  unanswered.add('');
+  await page.reload();
+  const offline = await waitForFrame(page, 'step0', 15000);
+  const played = await pressUntil(page, 't', 'KeyT', 'step1');
+  check(first.active && first.caches.length === 1 && offline.differing === 0 && played.differing === 0,
+    `with no network, a page opened once plays again (${first.caches.length} store kept: step0${offline.differing ? ` differs in ${offline.differing} pixels` : ''}, t gives step1${played.differing ? ` but ${played.differing} pixels differ` : ''})`);
+
+  unanswered.clear();
+  const indexFile = path.join(copy, 'index.html');
+  fs.writeFileSync(indexFile, fs.readFileSync(indexFile, 'utf8').replace('<title>', '<meta name="published" content="second">\n<title>'));
+  const workerFile = path.join(copy, 'sw.js');
+  fs.writeFileSync(workerFile, fs.readFileSync(workerFile, 'utf8').replace(/const version = '[0-9a-f]+'/, "const version = 'second'"));
+  const published = () => page.evaluate(() => document.querySelector('meta[name=published]') !== null);
+  const shownBy = [];
+  for (let load = 1; load <= 2; ++load) {
+    await page.reload();
+    await waitForFrame(page, 'step0', 15000);
+    shownBy.push(await published());
+    // The new worker installs and takes over while this load plays, which
+    // leaves its store alone.
+    await page.evaluate(async () => {
+      const done = (names) => names.length === 1 && names[0].endsWith(' second');
+      for (let i = 0; i < 200 && !done(await caches.keys()); ++i) await new Promise((r) => setTimeout(r, 50));
+    });
+  }
+  const stores = await page.evaluate(() => caches.keys());
+  check(shownBy[1] && stores.length === 1 && stores[0].endsWith(' second'),
+    `a new version plays from the second load after it is published (loads 1 and 2: ${shownBy.map((p) => p ? 'new' : 'old').join(', ')}), its store alone kept`);
+  const errors = log.filter((entry) => entry.type === 'error' && !entry.text.includes('Failed to load resource'));
+  check(errors.length === 0, `offline and updated: no error on the console${errors.length ? `: ${errors.map((e) => e.text).join(' | ')}` : ''}`);
+  await page.close();
+  server.close();
+  fs.rmSync(copy, { recursive: true, force: true });
 }
 
 // A file that gets no answer is named on the page; trying again plays.

@@ -7,6 +7,8 @@
 // on the desktop; a fetch that gets no answer is named on the page, with a
 // button that tries again. On a phone, a control that takes the page
 // fullscreen, in landscape where the browser lets the page lock it.
+// Registers the service worker that keeps the files for a load with no
+// network.
 //
 // Limits: the bar counts the bytes of the files whose sizes the server has
 // sent, and moves to and fro while it has sent none; a file that has sent
@@ -175,7 +177,15 @@ var Module = (function() {
         module.removeRunDependency('files');
       });
     }],
-    onRuntimeInitialized: function() { loading.hidden = true; },
+    // Once the page has all it needs, the service worker that keeps its files
+    // for the next load (sw.js), and a look for a new version of it.
+    onRuntimeInitialized: function() {
+      loading.hidden = true;
+      if (!('serviceWorker' in navigator)) return;
+      navigator.serviceWorker.register('sw.js').then(function(registration) {
+        return registration.update();
+      }).catch(function() {});
+    },
     onExit: function(code) { Module.exitCode = code; },
   };
 })();
