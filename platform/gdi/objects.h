@@ -7,6 +7,8 @@
 #include "pixels.h"
 #include "win32_layer.h"
 
+#include <cstdint>
+
 namespace layer {
 
 struct PenData {
