@@ -6,7 +6,7 @@
 # played under Wine, the Debian package, the Windows zip and both Windows
 # installers installed and played, the tarball and the Debian package played
 # in chroots of Debian 12, 13 and sid, the page built with emscripten and played in
-# headless Chromium, and a short fuzzing run. CI runs it through .ci/run.
+# headless Chromium and Firefox ESR, and a short fuzzing run. CI runs it through .ci/run.
 #
 #   bash scripts/test.sh
 set -euo pipefail
@@ -67,13 +67,14 @@ else
 fi
 echo "other systems: $((SECONDS - started)) s"
 
-echo "== web: the page built with emscripten, played in headless Chromium"
+echo "== web: the page built with emscripten, played in headless Chromium and Firefox ESR"
 started=$SECONDS
 bash scripts/web.sh build
 (cd tests/web && npm ci --silent)
 node tests/web/keys_test.mjs
 node tests/web/web_test.mjs build/web/page tests/golden build/web/test-out
 node tests/web/texts_test.mjs build/web/page tests/golden
+node tests/web/firefox_test.mjs build/web/page tests/golden
 echo "web: $((SECONDS - started)) s"
 
 echo "== fuzz"

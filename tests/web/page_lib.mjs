@@ -1,6 +1,6 @@
 // What the page's tests and measurements share: the golden pictures read, the
-// page served on 127.0.0.1, Chromium started as these tests start it, and the
-// wait for a frame on the canvas.
+// page served on 127.0.0.1, Chromium and Firefox started as these tests start
+// them, and the wait for a frame on the canvas.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -103,6 +103,25 @@ export async function launch() {
     args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync',
       ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
+  });
+  return {
+    browser,
+    close: async () => {
+      await browser.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// Debian's Firefox ESR (or FIREFOX), headless, with a profile of its own,
+// driven through WebDriver BiDi.
+export async function launchFirefox() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kestravon-firefox-'));
+  const browser = await puppeteer.launch({
+    browser: 'firefox',
+    executablePath: process.env.FIREFOX || execFileSync('sh', ['-c', 'command -v firefox-esr'], { encoding: 'utf8' }).trim(),
+    headless: true,
+    userDataDir: profile,
   });
   return {
     browser,
