@@ -9,6 +9,7 @@
 // and SYSTEM_FONT, plus the 1 by 1 monochrome bitmap of a new memory device
 // context. An object selected into a device context cannot be deleted, and a
 // bitmap can be selected into one memory device context at a time.
+#include "deferred.h"
 #include "faults.h"
 #include "handles.h"
 #include "objects.h"

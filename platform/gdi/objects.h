@@ -3,13 +3,16 @@
 #pragma once
 
 #include "bitmap.h"
-#include "deferred.h"
 #include "pixels.h"
 #include "win32_layer.h"
 
 #include <cstdint>
 
 namespace layer {
+
+namespace deferred {
+struct ListedBitmap;  // a bitmap with its deferred list (deferred.h)
+}
 
 struct PenData {
     std::uint32_t rgb = 0;

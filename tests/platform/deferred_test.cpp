@@ -2,6 +2,7 @@
 // every frame, done at once, deferred or skipped, leaves the pixels the change
 // tracking off leaves. A frame ends where its pixels are copied out.
 #include "canvas.h"
+#include "deferred.h"
 #include "headless.h"
 #include "layer_hooks.h"
 #include "objects.h"

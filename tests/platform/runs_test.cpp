@@ -1,6 +1,7 @@
 // The texts on the window as text: what each drawing does to the runs of the
 // bitmaps and the window, and that a repeated frame leaves them untouched.
 #include "canvas.h"
+#include "deferred.h"
 #include "headless.h"
 #include "runs.h"
 
