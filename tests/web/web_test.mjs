@@ -465,6 +465,14 @@ async function placed(page) {
         `${p.inView ? ', all in view' : ', partly out of view'} of a layout viewport ${p.layout.join(' by ')}` +
         `${p.scrolls ? ', scrolling' : ''}${p.fullscreenControl ? '' : ', no fullscreen control'}`);
     }
+    if (name === 'landscape') {
+      await page.tap('#fullscreen');
+      const full = await page.waitForFunction(() => document.fullscreenElement === document.documentElement,
+        { timeout: 3000 }).then(() => true, () => false);
+      const p = await placed(page);
+      check(full && !p.fullscreenControl && p.inView,
+        `phone: a tap on the control takes the page fullscreen${full ? '' : ' (it did not)'}, the control hidden and the canvas in view`);
+    }
     const errors = log.filter((entry) => entry.type === 'error');
     check(errors.length === 0, `phone ${name}: no error on the console${errors.length ? `: ${errors.map((e) => e.text).join(' | ')}` : ''}`);
     await page.close();
