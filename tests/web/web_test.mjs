@@ -466,12 +466,19 @@ async function placed(page) {
         `${p.scrolls ? ', scrolling' : ''}${p.fullscreenControl ? '' : ', no fullscreen control'}`);
     }
     if (name === 'landscape') {
+      // The control goes once the page is fullscreen, and the canvas is fitted
+      // again to the screen's size.
       await page.tap('#fullscreen');
-      const full = await page.waitForFunction(() => document.fullscreenElement === document.documentElement,
-        { timeout: 3000 }).then(() => true, () => false);
+      await page.waitForFunction(() => {
+        const r = document.getElementById('screen').getBoundingClientRect();
+        return document.fullscreenElement === document.documentElement && document.getElementById('fullscreen').hidden &&
+          r.left >= 0 && r.top >= 0 && r.right <= innerWidth + 0.01 && r.bottom <= innerHeight + 0.01;
+      }, { timeout: 3000 }).catch(() => {});
+      const full = await page.evaluate(() => document.fullscreenElement === document.documentElement);
       const p = await placed(page);
       check(full && !p.fullscreenControl && p.inView,
-        `phone: a tap on the control takes the page fullscreen${full ? '' : ' (it did not)'}, the control hidden and the canvas in view`);
+        `phone: a tap on the control takes the page fullscreen${full ? '' : ' (it did not)'}, ` +
+        `the control ${p.fullscreenControl ? 'still shown' : 'hidden'}, the canvas ${p.inView ? 'in view' : 'partly out of view'}`);
     }
     const errors = log.filter((entry) => entry.type === 'error');
     check(errors.length === 0, `phone ${name}: no error on the console${errors.length ? `: ${errors.map((e) => e.text).join(' | ')}` : ''}`);
@@ -495,6 +502,10 @@ const session = async (page, method, params) => {
 const unidentified = { key: 'Unidentified', code: '', windowsVirtualKeyCode: 229, nativeVirtualKeyCode: 229 };
 const typings = {
   'one letter a commit': (text) => [['Input.insertText', { text }]],
+  'a composition and its commit': (text) => [
+    ['Input.imeSetComposition', { text, selectionStart: 1, selectionEnd: 1 }],
+    ['Input.insertText', { text }],
+  ],
   'keydown 229 and a commit': (text) => [
     ['Input.dispatchKeyEvent', { type: 'rawKeyDown', ...unidentified }],
     ['Input.insertText', { text }],
