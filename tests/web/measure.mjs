@@ -140,19 +140,24 @@ const pythonPort = await new Promise((resolve) => {
     if (port) resolve(Number(port[1]));
   });
 });
+// Twice as a first visit (the HTTP cache off and the service worker passed
+// by), then once as a later one, which the service worker serves.
 const slow = [];
-for (let i = 0; i < 2; ++i) {
+for (let i = 0; i < 3; ++i) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1200, height: 800 });
   await page.setCacheEnabled(false);
   const cdp = await page.createCDPSession();
   await cdp.send('Network.enable');
+  await cdp.send('Network.setBypassServiceWorker', { bypass: i < 2 });
   await cdp.send('Network.emulateNetworkConditions',
     { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 1.6e6 / 8 });
   await page.goto(`http://127.0.0.1:${pythonPort}/`, { waitUntil: 'domcontentloaded', timeout: 120000 });
   const first = await waitForFrame(page, step0, 120000, 20);
   if (first.differing) throw new Error('the title frame did not show on the slow link');
   slow.push(first.at);
+  // Gives the service worker the time to keep the files.
+  await new Promise((resolve) => setTimeout(resolve, 3000));
   await page.close();
 }
 python.kill();
@@ -161,7 +166,8 @@ python.kill();
 // files) as it is, with gzip -9 and with brotli.
 let served = 0, bytes = 0, gzipped = 0, brotlied = 0, files = 0;
 const sizes = [];
-for (const name of fs.readdirSync(pageFolder).sort()) {
+for (const name of fs.readdirSync(pageFolder, { recursive: true }).sort()) {
+  if (!fs.statSync(path.join(pageFolder, name)).isFile()) continue;
   const sent = fs.readFileSync(path.join(pageFolder, name));
   const data = name.endsWith('.gz') ? zlib.gunzipSync(sent) : sent;
   const gzip = zlib.gzipSync(data, { level: 9 }).length;
@@ -180,7 +186,8 @@ console.log(`renderer CPU at rest on the title screen, ${rounds} rounds of ${sec
   `median ratio ${median(ratios).toFixed(2)} to an empty page with a ${1000 / ticksPerSecond} ms timer loop ` +
   `(ratios ${ratios.map((r) => r.toFixed(2)).join(', ')}); game ${percents(gameCpus)} % of a core, empty page ${percents(emptyCpus)} %`);
 console.log(`renderer peak memory (VmHWM): ${(peak / 1024).toFixed(1)} MiB, of which the program's memory ${(heap / 1048576).toFixed(0)} MiB; the empty page's renderer ${(emptyPeak / 1024).toFixed(1)} MiB`);
-console.log(`first title frame at 1.6 Mbit/s and 150 ms from python3 -m http.server: ${slow.map((t) => (t / 1000).toFixed(1)).join(' s, ')} s, cache off`);
+console.log(`first title frame at 1.6 Mbit/s and 150 ms from python3 -m http.server: a first visit ` +
+  `${slow.slice(0, 2).map((t) => (t / 1000).toFixed(1)).join(' s, ')} s, a later one ${(slow[2] / 1000).toFixed(1)} s`);
 console.log(`download: ${files} files, ${(served / 1e6).toFixed(2)} MB served; unpacked ${(bytes / 1e6).toFixed(2)} MB, ` +
   `${(gzipped / 1e6).toFixed(2)} MB with gzip -9, ${(brotlied / 1e6).toFixed(2)} MB with brotli`);
 console.log(sizes.join('\n'));
