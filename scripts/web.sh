@@ -44,7 +44,6 @@ exec python3 - "$page" "${KESTRAVON_WEB_PORT:-0}" <<'PY'
 import functools, http.server, sys
 page, port = sys.argv[1], int(sys.argv[2])
 handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=page)
-handler.func.extensions_map[".wasm"] = "application/wasm"
 server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
 print(f"KESTRAVON is served at http://127.0.0.1:{server.server_address[1]}/ (Ctrl+C stops it)", flush=True)
 try:
