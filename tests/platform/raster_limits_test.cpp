@@ -5,6 +5,7 @@
 #include "canvas.h"
 #include "headless.h"
 #include "layer_hooks.h"
+#include "shown_window.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 namespace {
 
 using kestravon_test::Canvas;
+using kestravon_test::ShownWindow;
 
 constexpr int kWidth = 40, kHeight = 30;
 constexpr std::uint32_t kGround = 0x00FF00;
@@ -108,42 +110,6 @@ void DrawBox(HDC dc, int left, int top, int right, int bottom) {
     DeleteObject(SelectObject(dc, pen));
 }
 
-LRESULT CALLBACK Quiet(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DESTROY) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-// A shown kWidth by kHeight window, closed at the end.
-class Window {
-public:
-    Window() {
-        WNDCLASSEXA c{};
-        c.cbSize = sizeof c;
-        c.lpfnWndProc = Quiet;
-        c.lpszClassName = "Raster limits";
-        RegisterClassExA(&c);
-        window = CreateWindowExA(0, c.lpszClassName, "T", WS_OVERLAPPEDWINDOW, 0, 0, kWidth, kHeight, nullptr,
-                                 nullptr, nullptr, nullptr);
-        ShowWindow(window, SW_SHOWDEFAULT);
-        UpdateWindow(window);
-        dc = GetDC(window);
-    }
-    ~Window() {
-        ReleaseDC(window, dc);
-        layer::testing::RequestClose();
-        MSG msg{};
-        while (GetMessageA(&msg, nullptr, 0, 0)) DispatchMessageA(&msg);
-    }
-    Window(const Window&) = delete;
-    Window& operator=(const Window&) = delete;
-
-    HWND window;
-    HDC dc;
-};
-
 class RasterLimitsTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override { layer::testing::TrackChanges(GetParam()); }
@@ -154,7 +120,7 @@ protected:
 // with the destination read in between; then the source is drawn into, which
 // does a copy deferred by the target's list before the source changes.
 TEST_P(RasterLimitsTest, CopiesWriteOnlyInsideBothBitmaps) {
-    Window window;
+    ShownWindow window{"Raster limits", kWidth, kHeight};
     ASSERT_TRUE(window.dc);
     Canvas ground(kWidth, kHeight, kGround);
     for (const Call call : {Call::BitBlt, Call::PlgBlt}) {
@@ -214,7 +180,7 @@ TEST_P(RasterLimitsTest, BoxesWriteOnlyInsideTheTarget) {
         {"at INT_MAX", INT_MAX - 1, INT_MAX - 1, INT_MAX, INT_MAX},
         {"at INT_MIN", INT_MIN, INT_MIN, INT_MIN + 1, INT_MIN + 1},
     };
-    Window window;
+    ShownWindow window{"Raster limits", kWidth, kHeight};
     ASSERT_TRUE(window.dc);
     Canvas ground(kWidth, kHeight, kGround);
     for (const bool onWindow : {false, true}) {

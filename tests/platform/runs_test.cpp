@@ -4,6 +4,7 @@
 #include "deferred.h"
 #include "headless.h"
 #include "runs.h"
+#include "shown_window.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 namespace {
 
 using kestravon_test::Canvas;
+using kestravon_test::ShownWindow;
 
 constexpr int kWidth = 120;
 constexpr int kHeight = 80;
@@ -26,27 +28,9 @@ constexpr char kFace[] = "\x83\x81\x83" "C\x83\x8a\x83" "I";
 // "開始" (start)
 constexpr char kStart[] = "\x8a\x4a\x8e\x6e";
 
-LRESULT CALLBACK Quiet(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DESTROY) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 // A shown window, two bitmaps to draw in and a 16-pixel font.
 struct Scene {
     Scene() {
-        WNDCLASSEXA c{};
-        c.cbSize = sizeof c;
-        c.lpfnWndProc = Quiet;
-        c.lpszClassName = "Runs";
-        RegisterClassExA(&c);
-        window = CreateWindowExA(0, c.lpszClassName, "T", WS_OVERLAPPEDWINDOW, 0, 0, kWidth, kHeight, nullptr,
-                                 nullptr, nullptr, nullptr);
-        ShowWindow(window, SW_SHOWDEFAULT);
-        UpdateWindow(window);
-        dc = GetDC(window);
         for (HDC target : {back.dc, other.dc}) {
             SelectObject(target, font);
             SetBkMode(target, TRANSPARENT);
@@ -55,10 +39,6 @@ struct Scene {
     ~Scene() {
         for (HDC target : {back.dc, other.dc}) SelectObject(target, GetStockObject(SYSTEM_FONT));
         DeleteObject(font);
-        ReleaseDC(window, dc);
-        layer::testing::RequestClose();
-        MSG msg{};
-        while (GetMessageA(&msg, nullptr, 0, 0)) DispatchMessageA(&msg);
     }
 
     static void Text(HDC target, int x, int y, const char* text) {
@@ -71,8 +51,9 @@ struct Scene {
     }
     void Show() { BitBlt(dc, 0, 0, kWidth, kHeight, back.dc, 0, 0, SRCCOPY); }
 
-    HWND window;
-    HDC dc;
+    ShownWindow shown{"Runs", kWidth, kHeight};
+    HWND window = shown.window;
+    HDC dc = shown.dc;
     Canvas back{kWidth, kHeight};
     Canvas other{kWidth, kHeight};
     HFONT font = CreateFontA(16, 0, 0, 0, FW_BOLD, 0, 0, 0, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
