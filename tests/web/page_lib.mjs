@@ -137,7 +137,11 @@ export async function launchFirefox() {
 // does not within the time, else when it did (performance.now()).
 export async function waitForFrame(page, golden, timeoutMs = 5000, intervalMs = 20) {
   return page.evaluate(async (base64, width, height, timeoutMs, intervalMs) => {
-    const want = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    // Decoded in place: a string's characters mapped one by one would leave the
+    // page that is measured next a heap of garbage to collect.
+    const bytes = atob(base64);
+    const want = new Uint8Array(bytes.length);
+    for (let i = 0; i < bytes.length; ++i) want[i] = bytes.charCodeAt(i);
     const canvas = document.getElementById('screen');
     const deadline = performance.now() + timeoutMs;
     let differing = -1, shown = null;
