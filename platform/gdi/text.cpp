@@ -40,7 +40,6 @@
 #include "kernels.h"
 #include "objects.h"
 #include "runs.h"
-#include "seams.h"
 
 #include <cstring>
 #include <string_view>
@@ -95,7 +94,6 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
         TellLacking(font);
         return TRUE;
     }
-    if (seams::g_textOut) seams::g_textOut(text, count);
     deferred::Call call;
     call.kind = deferred::Call::Kind::Text;
     call.run = {x, y, &font, Rgb(data->textColour), data->bkMode == OPAQUE};

@@ -4,6 +4,5 @@
 namespace layer::seams {
 
 void (*g_plgBlt)(const POINT* points) = nullptr;
-void (*g_textOut)(const char* text, int count) = nullptr;
 
 }  // namespace layer::seams

@@ -8,7 +8,5 @@ namespace layer::seams {
 
 // Called by PlgBlt with its three points, for a valid destination.
 extern void (*g_plgBlt)(const POINT* points);
-// Called by TextOutA with the bytes it draws, for a device context that has a face.
-extern void (*g_textOut)(const char* text, int count);
 
 }  // namespace layer::seams

@@ -10,16 +10,12 @@ namespace {
 
 struct State {
     std::vector<std::array<POINT, 3>> plgBltPoints;
-    std::vector<std::string> texts;
 };
 
 State s;
 
 // The PlgBlt seam, set while points are recorded.
 void RecordPlgBlt(const POINT* points) { s.plgBltPoints.push_back({points[0], points[1], points[2]}); }
-
-// The TextOutA seam, set while texts are recorded.
-void RecordText(const char* text, int count) { s.texts.emplace_back(text, static_cast<std::size_t>(count)); }
 
 }  // namespace
 
@@ -32,12 +28,6 @@ void RecordPlgBltPoints(bool on) {
     s.plgBltPoints.clear();
 }
 const std::vector<std::array<POINT, 3>>& PlgBltPoints() { return s.plgBltPoints; }
-
-void RecordTexts(bool on) {
-    seams::g_textOut = on ? RecordText : nullptr;
-    s.texts.clear();
-}
-const std::vector<std::string>& Texts() { return s.texts; }
 
 void FailCall(Fault call, bool fail) { SetFault(call, fail); }
 

@@ -9,7 +9,6 @@
 #include "win32.h"
 
 #include <array>
-#include <string>
 #include <vector>
 
 namespace layer::testing {
@@ -27,12 +26,6 @@ int LiveObjects();
 void RecordPlgBltPoints(bool on = true);
 // The points kept, oldest call first.
 const std::vector<std::array<POINT, 3>>& PlgBltPoints();
-
-// Starts keeping the bytes of every text TextOutA draws with a face, or
-// stops; either way forgets those kept so far. Off at start.
-void RecordTexts(bool on = true);
-// The texts kept, in code page 932, oldest call first.
-const std::vector<std::string>& Texts();
 
 // Makes a platform call fail from now on, or work again.
 void FailCall(Fault call, bool fail = true);

@@ -1,6 +1,6 @@
-// The page's face holds every character the game draws: every text of the
-// title steps and the end screen, decoded from code page 932 as glibc's iconv
-// decodes it, is in the list the page's face is cut to
+// The page's face holds every character the game draws: every text the
+// window shows on the title steps and the end screen, in UTF-8 as the layer
+// gives it to the backend, is in the list the page's face is cut to
 // (platform/backend/web/page_characters.txt). The page's tests check that the
 // face cut from that list has each of its characters.
 #include "headless.h"
@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iconv.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -18,24 +17,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
-
-// text (code page 932) as UTF-8, or "" when iconv cannot decode it all.
-std::string Utf8(const std::string& text) {
-    iconv_t decoder = iconv_open("UTF-8", "CP932");
-    if (decoder == reinterpret_cast<iconv_t>(-1)) return "";
-    std::string out(text.size() * 4, '\0');
-    char* in = const_cast<char*>(text.data());
-    std::size_t inLeft = text.size();
-    char* at = out.data();
-    std::size_t outLeft = out.size();
-    const bool whole = iconv(decoder, &in, &inLeft, &at, &outLeft) != static_cast<std::size_t>(-1);
-    iconv_close(decoder);
-    if (!whole) return "";
-    out.resize(out.size() - outLeft);
-    return out;
-}
 
 // The characters of UTF-8 text, each as its UTF-8 bytes.
 std::set<std::string> Characters(const std::string& text) {
@@ -49,12 +33,18 @@ std::set<std::string> Characters(const std::string& text) {
     return characters;
 }
 
-// Types the code a letter a tick, then SPACE; each text drawn on the way is
+// Types the code a letter a tick, then SPACE; each text shown on the way is
 // checked when the end screen has been drawn.
 void PlayAndCheckTexts() {
-    layer::testing::RecordTexts();
     layer::testing::OnTick([](int tick) {
         static const char kKeys[] = "TOMBLO ";
+        static std::vector<std::string> shown;
+        static int given = 0;
+        if (layer::testing::TextsShown() != given) {
+            given = layer::testing::TextsShown();
+            const std::vector<std::string>& texts = layer::testing::ShownTexts();
+            shown.insert(shown.end(), texts.begin(), texts.end());
+        }
         const int index = (tick - 3) / 2;
         if (tick < 3) return;
         if (tick % 2 == 0) {
@@ -71,10 +61,10 @@ void PlayAndCheckTexts() {
         const std::set<std::string> kept = Characters(list.str());
         EXPECT_FALSE(kept.empty()) << KESTRAVON_PAGE_CHARACTERS << " could not be read";
         std::set<std::string> drawn, missing;
-        for (const std::string& text : layer::testing::Texts()) {
-            const std::string utf8 = Utf8(text);
-            EXPECT_FALSE(utf8.empty() && !text.empty()) << "a text that does not decode: " << text;
-            for (const std::string& character : Characters(utf8)) {
+        for (const std::string& text : shown) {
+            // The layer gives a byte it cannot decode as U+FFFD.
+            EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos) << "a text that does not decode: " << text;
+            for (const std::string& character : Characters(text)) {
                 drawn.insert(character);
                 if (!kept.count(character)) missing.insert(character);
             }
