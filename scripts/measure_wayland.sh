@@ -96,24 +96,12 @@ start_sway() {
     DISPLAY=$outer_display WLR_BACKENDS=x11 WLR_RENDERER=pixman setpriv --reuid=nobody --regid=nogroup --clear-groups \
         sway -c "$XDG_RUNTIME_DIR/config" > "$XDG_RUNTIME_DIR/sway.log" 2>&1 &
     COMPOSITOR_PID=$!
-    wait_for 10 sway_socket || { echo "sway did not start" >&2; exit 1; }
+    wait_for 10 sway_socket socket || { echo "sway did not start" >&2; exit 1; }
     wait_for 10 sway_window || { echo "sway made no window" >&2; exit 1; }
     wait_for 10 test -s "$XDG_RUNTIME_DIR/display" || { echo "sway started no XWayland" >&2; exit 1; }
     xwayland_display=$(cat "$XDG_RUNTIME_DIR/display")
     wait_for 10 as_nobody env DISPLAY="$xwayland_display" xhost +si:localuser:root > /dev/null 2>&1 ||
         { echo "XWayland did not start" >&2; exit 1; }
-}
-
-as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; }
-
-sway_socket() {
-    local path
-    for path in "$XDG_RUNTIME_DIR"/wayland-[0-9]; do
-        [ -S "$path" ] || continue
-        socket=${path##*/}
-        return 0
-    done
-    return 1
 }
 
 # sway's X window, the only one of its output's size (on an X server that has

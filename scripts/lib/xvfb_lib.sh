@@ -2,7 +2,7 @@
 # that does (scripts/run.sh, scripts/measure.sh, scripts/wine_compare.sh, the
 # end-to-end tests and the package tests): start and stop Xvfb, start the game
 # and find its window, hold keys long enough for the game's 10 ms key poll, take
-# screenshots, wait for conditions.
+# screenshots, wait for conditions, run as nobody and find sway's socket.
 #
 #   . scripts/lib/xvfb_lib.sh; trap xvfb_lib_cleanup EXIT; xvfb_start; ...
 #
@@ -23,6 +23,22 @@ wait_for() {
         [ "$(date +%s%N)" -lt "$deadline" ] || return 1
         sleep 0.02
     done
+}
+
+# as_nobody COMMAND...: COMMAND as the user nobody, as sway, which refuses to
+# run as root, and its clients run.
+as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; }
+
+# sway_socket NAME: sets the variable NAME to the first Wayland socket in
+# XDG_RUNTIME_DIR, where sway makes its own; false while there is none.
+sway_socket() {
+    local path
+    for path in "$XDG_RUNTIME_DIR"/wayland-[0-9]; do
+        [ -S "$path" ] || continue
+        printf -v "$1" '%s' "${path##*/}"
+        return 0
+    done
+    return 1
 }
 
 # Whether DISPLAY names an X server that answers.

@@ -237,7 +237,7 @@ sway_start() {
     WLR_X11_OUTPUTS=$# WLR_BACKENDS=x11 WLR_RENDERER=pixman setpriv --reuid=nobody --regid=nogroup --clear-groups \
         sway -c "$XDG_RUNTIME_DIR/config" > "$XDG_RUNTIME_DIR/sway.log" 2>&1 &
     SWAY_PID=$!
-    wait_for 10 sway_socket || fail "sway did not start"
+    wait_for 10 sway_socket SOCKET || fail "sway did not start"
     wait_for 10 sway_output_window "X11-$#" || fail "sway made no window for X11-$#"
 }
 
@@ -268,18 +268,6 @@ sway_output_window() {
 on_sway_output() {
     sway_output_window "$1" || fail "sway has no window for $1"
     CLIENT_SIZE=""
-}
-
-as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; }
-
-sway_socket() {
-    local path
-    for path in "$XDG_RUNTIME_DIR"/wayland-[0-9]; do
-        [ -S "$path" ] || continue
-        SOCKET=${path##*/}
-        return 0
-    done
-    return 1
 }
 
 sway_msg() {
