@@ -38,8 +38,7 @@ State s;
 
 }  // namespace
 
-bool TakeDueTimer(DueTimer& due) {
-    const std::uint64_t now = backend::NowMs();
+bool TakeDueTimer(DueTimer& due, std::uint64_t now) {
     auto earliest = std::min_element(s.timers.begin(), s.timers.end(),
                                      [](const Timer& a, const Timer& b) { return a.dueMs < b.dueMs; });
     if (earliest == s.timers.end() || earliest->dueMs > now) return false;

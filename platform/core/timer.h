@@ -19,8 +19,8 @@ struct DueTimer {
     UINT_PTR id;
     TIMERPROC proc;
 };
-// The timer whose message is due now, if any.
-bool TakeDueTimer(DueTimer& due);
+// The timer whose message is due at now (the backend's clock), if any.
+bool TakeDueTimer(DueTimer& due, std::uint64_t now);
 // When the next timer falls due; UINT64_MAX when no timer runs.
 std::uint64_t NextTimerDue();
 void RemoveTimers(HWND window);

@@ -214,9 +214,9 @@ bool PaintDue() {
     return w && !w->invalid.Empty();
 }
 
-bool NeedsPaint(MSG& msg) {
+bool NeedsPaint(MSG& msg, std::uint64_t now) {
     if (!PaintDue()) return false;
-    msg = MSG{s.main, WM_PAINT, 0, 0, static_cast<DWORD>(backend::NowMs()), POINT{0, 0}};
+    msg = MSG{s.main, WM_PAINT, 0, 0, static_cast<DWORD>(now), POINT{0, 0}};
     return true;
 }
 
@@ -324,10 +324,13 @@ BOOL WINAPI GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
             s.posted.pop_front();
             return TRUE;
         }
+        // One look at the clock a pass: what the pass decides and hands out
+        // is of one instant.
+        const std::uint64_t now = backend::NowMs();
         if (s.quit) {
             s.quit = false;
-            *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(s.quitCode), 0,
-                       static_cast<DWORD>(backend::NowMs()), POINT{0, 0}};
+            *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(s.quitCode), 0, static_cast<DWORD>(now),
+                       POINT{0, 0}};
             return FALSE;
         }
         // Events go first only when something else could be handed out now;
@@ -337,17 +340,17 @@ BOOL WINAPI GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
         // A timer already due is the deadline of that look, so that the backend
         // sees it fall due; with only a paint due it is 0.
         const std::uint64_t nextDue = NextTimerDue();
-        const bool timerDue = nextDue <= backend::NowMs();
+        const bool timerDue = nextDue <= now;
         if ((timerDue || PaintDue()) && !waited && backend::WaitEvent(event, timerDue ? nextDue : 0)) {
             Deliver(event);
             continue;
         }
         waited = false;
-        if (NeedsPaint(*msg)) return TRUE;
+        if (NeedsPaint(*msg, now)) return TRUE;
         DueTimer due{};
-        if (TakeDueTimer(due)) {
+        if (TakeDueTimer(due, now)) {
             *msg = MSG{due.window, WM_TIMER, due.id, reinterpret_cast<LPARAM>(due.proc),
-                       static_cast<DWORD>(backend::NowMs()), POINT{0, 0}};
+                       static_cast<DWORD>(now), POINT{0, 0}};
             return TRUE;
         }
         ShowTexts();
