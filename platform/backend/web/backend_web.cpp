@@ -13,9 +13,6 @@
 // read. No window icon: the page's tab shows the page's own.
 #include "backend.h"
 
-
-#include <emscripten.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,9 +25,12 @@ void kestravon_close();
 void kestravon_flush(const std::uint32_t* pixels, int stride, int left, int top, int right, int bottom);
 // Takes the next page event into kind, virtualKey and alt; false when none is queued.
 int kestravon_take_event(int* kind, int* virtualKey, int* alt);
-// Waits until a page event is queued or milliseconds have passed (-1: no limit).
-void kestravon_wait(double milliseconds);
+// Waits until a page event is queued or milliseconds have passed (-1: no limit);
+// true when the wait ended by its deadline.
+int kestravon_wait(double milliseconds);
 int kestravon_key_down(int virtualKey);
+// The page's monotonic clock, in milliseconds.
+double kestravon_now();
 // page_texts.js: the window's texts, a line each.
 void kestravon_texts(const char* texts);
 }
@@ -117,11 +117,15 @@ bool WaitEvent(Event& event, std::uint64_t deadlineMs) {
         if (TakeEvent(event)) return true;
         const std::uint64_t now = NowMs();
         if (deadlineMs <= now) return false;
-        kestravon_wait(deadlineMs == UINT64_MAX ? -1.0 : static_cast<double>(deadlineMs - now));
+        // A wait that ended by its deadline needs no look at the clock: the
+        // page's timer fires no sooner than it was asked to.
+        if (kestravon_wait(deadlineMs == UINT64_MAX ? -1.0 : static_cast<double>(deadlineMs - now))) {
+            return TakeEvent(event);
+        }
     }
 }
 
-std::uint64_t NowMs() { return static_cast<std::uint64_t>(emscripten_get_now()); }
+std::uint64_t NowMs() { return static_cast<std::uint64_t>(kestravon_now()); }
 
 bool KeyDown(int virtualKey) { return kestravon_key_down(virtualKey) != 0; }
 

@@ -14,6 +14,10 @@
 // Limits: a tick is a wait ended by its deadline. A physical key that goes up
 // before the program reads it is unseen, as on the platform, except as above.
 mergeInto(LibraryManager.library, {
+  // Asyncify looks for a global named Fibers after each unwind: declared, and
+  // left undefined, it is found at once rather than looked for among the
+  // page's named elements.
+  $kestravon__postset: 'kestravon.clock = performance; var Fibers;',
   $kestravon: {
     // Set as the window opens: the library's objects are written out as text,
     // which keeps no Map.
@@ -23,12 +27,14 @@ mergeInto(LibraryManager.library, {
     typed: null,     // virtual keys of the characters typed, not yet pressed
     typedDown: 0,    // the typed character's key held down for this tick
     waiting: false,  // whether the program is unwound in a wait
+    expired: false,  // whether the last wait ended by its deadline
     sleep: 0,        // the buffer the waiting program's stack is unwound into
     timer: null,     // the wait's deadline
     canvas: null,
     field: null,
     context: null,
     image: null,
+    clock: null,     // performance, kept: looking it up on the window costs more than reading it
     timeouts: 0,     // waits ended by their deadline: the message loop's timer ticks
     flushed: 0,      // pixels put on the canvas
     pressed: 0,      // key downs queued
@@ -36,14 +42,15 @@ mergeInto(LibraryManager.library, {
     post: function(kind, virtualKey, alt) {
       if (kind === 1) ++kestravon.pressed;
       kestravon.queue.push([kind, virtualKey, alt ? 1 : 0]);
-      if (kestravon.waiting) kestravon.wake();
+      if (kestravon.waiting) kestravon.wake(false);
     },
 
-    // Ends the wait in progress: the program runs on from here until its next
-    // wait, and its exit unwinds through here.
-    wake: function() {
+    // Ends the wait in progress, by its deadline when expired: the program
+    // runs on from here until its next wait, and its exit unwinds through here.
+    wake: function(expired) {
       if (kestravon.timer !== null) clearTimeout(kestravon.timer);
       kestravon.timer = null;
+      kestravon.expired = expired;
       kestravon.waiting = false;
       Asyncify.state = Asyncify.State.Rewinding;
       Module['_asyncify_start_rewind'](kestravon.sleep);
@@ -58,7 +65,7 @@ mergeInto(LibraryManager.library, {
       kestravon.timer = null;
       ++kestravon.timeouts;
       kestravon.tick();
-      kestravon.wake();
+      kestravon.wake(true);
     },
 
     // The space in view, in CSS pixels: the visual viewport, as an on-screen
@@ -254,8 +261,8 @@ mergeInto(LibraryManager.library, {
 
   kestravon_take_event__deps: ['$kestravon'],
   kestravon_take_event: function(kind, virtualKey, alt) {
+    if (!kestravon.queue.length) return 0;
     const event = kestravon.queue.shift();
-    if (!event) return 0;
     HEAP32[kind >> 2] = event[0];
     HEAP32[virtualKey >> 2] = event[1];
     HEAP32[alt >> 2] = event[2];
@@ -271,9 +278,9 @@ mergeInto(LibraryManager.library, {
     if (Asyncify.state === Asyncify.State.Rewinding) {
       Asyncify.state = Asyncify.State.Normal;
       Module['_asyncify_stop_rewind']();
-      return;
+      return kestravon.expired ? 1 : 0;
     }
-    if (kestravon.queue.length) return;
+    if (kestravon.queue.length) return 0;
     let data = kestravon.sleep;
     if (!data) data = kestravon.sleep = _malloc(12 + Asyncify.StackSize);
     Asyncify.setDataHeader(data, data + 12, Asyncify.StackSize);
@@ -283,7 +290,11 @@ mergeInto(LibraryManager.library, {
     Module['_asyncify_start_unwind'](data);
     kestravon.waiting = true;
     if (milliseconds >= 0) kestravon.timer = setTimeout(kestravon.timedOut, Math.ceil(milliseconds));
+    return 0;
   },
+
+  kestravon_now__deps: ['$kestravon'],
+  kestravon_now: function() { return kestravon.clock.now(); },
 
   kestravon_key_down__deps: ['$kestravon'],
   kestravon_key_down: function(virtualKey) {
