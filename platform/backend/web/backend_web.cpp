@@ -25,9 +25,9 @@ void kestravon_close();
 void kestravon_flush(const std::uint32_t* pixels, int stride, int left, int top, int right, int bottom);
 // Takes the next page event into kind, virtualKey and alt; false when none is queued.
 int kestravon_take_event(int* kind, int* virtualKey, int* alt);
-// Waits until a page event is queued or milliseconds have passed (-1: no limit);
-// true when the wait ended by its deadline.
-int kestravon_wait(double milliseconds);
+// Waits until a page event is queued or the clock reaches deadline (-1: no
+// deadline); true when it ended by the deadline, at once if it has passed.
+int kestravon_wait(double deadline);
 int kestravon_key_down(int virtualKey);
 // The page's monotonic clock, in milliseconds.
 double kestravon_now();
@@ -115,11 +115,7 @@ void ShowTexts(const std::vector<std::string>& texts) {
 bool WaitEvent(Event& event, std::uint64_t deadlineMs) {
     for (;;) {
         if (TakeEvent(event)) return true;
-        const std::uint64_t now = NowMs();
-        if (deadlineMs <= now) return false;
-        // A wait that ended by its deadline needs no look at the clock: the
-        // page's timer fires no sooner than it was asked to.
-        if (kestravon_wait(deadlineMs == UINT64_MAX ? -1.0 : static_cast<double>(deadlineMs - now))) {
+        if (kestravon_wait(deadlineMs == UINT64_MAX ? -1.0 : static_cast<double>(deadlineMs))) {
             return TakeEvent(event);
         }
     }

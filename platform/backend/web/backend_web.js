@@ -29,7 +29,9 @@ mergeInto(LibraryManager.library, {
     waiting: false,  // whether the program is unwound in a wait
     expired: false,  // whether the last wait ended by its deadline
     sleep: 0,        // the buffer the waiting program's stack is unwound into
-    timer: null,     // the wait's deadline
+    deadline: -1,    // the wait's deadline on the clock, -1 for none
+    timer: null,     // the timer that comes round at it
+    span: 0,         // its period in milliseconds; 0 for a timer that fires once
     canvas: null,
     field: null,
     context: null,
@@ -48,8 +50,6 @@ mergeInto(LibraryManager.library, {
     // Ends the wait in progress, by its deadline when expired: the program
     // runs on from here until its next wait, and its exit unwinds through here.
     wake: function(expired) {
-      if (kestravon.timer !== null) clearTimeout(kestravon.timer);
-      kestravon.timer = null;
       kestravon.expired = expired;
       kestravon.waiting = false;
       Asyncify.state = Asyncify.State.Rewinding;
@@ -58,11 +58,38 @@ mergeInto(LibraryManager.library, {
         Asyncify.doRewind(kestravon.sleep);
       } catch (thrown) {
         if (!(thrown instanceof ExitStatus)) throw thrown;
+        kestravon.disarm();
       }
     },
 
-    timedOut: function() {
+    // The deadline's timer repeats, since a timer that runs on costs the page
+    // less than one set each tick. A wait as long as the last, begun as the
+    // last ended by its deadline, falls due as the timer next comes round (the
+    // timer keeps to its period, and the message loop's timers to theirs), so
+    // the timer runs on; any other wait sets it anew. A timer that comes round
+    // before the deadline is followed by one that fires once at it.
+    arm: function(now) {
+      const span = Math.ceil(kestravon.deadline - now);
+      if (kestravon.timer !== null && kestravon.expired && span === kestravon.span) return;
+      kestravon.disarm();
+      kestravon.span = span;
+      kestravon.timer = setInterval(kestravon.timedOut, span);
+    },
+
+    // (clearInterval also clears a timer that fires once.)
+    disarm: function() {
+      if (kestravon.timer !== null) clearInterval(kestravon.timer);
       kestravon.timer = null;
+    },
+
+    timedOut: function() {
+      const early = kestravon.deadline - kestravon.clock.now();
+      if (early > 0) {
+        kestravon.disarm();
+        kestravon.span = 0;
+        kestravon.timer = setTimeout(kestravon.timedOut, Math.ceil(early));
+        return;
+      }
       ++kestravon.timeouts;
       kestravon.tick();
       kestravon.wake(true);
@@ -230,6 +257,7 @@ mergeInto(LibraryManager.library, {
   kestravon_close__deps: ['$kestravon'],
   kestravon_close: function() {
     kestravon.listeners(false);
+    kestravon.disarm();
     kestravon.held.clear();
     kestravon.typed.length = 0;
     kestravon.typedDown = 0;
@@ -274,13 +302,15 @@ mergeInto(LibraryManager.library, {
   // deadline's timer fires: Asyncify's own calls, without the closures, the
   // allocation and the checks that its general sleep makes each time.
   kestravon_wait__deps: ['$kestravon', 'malloc'],
-  kestravon_wait: function(milliseconds) {
+  kestravon_wait: function(deadline) {
     if (Asyncify.state === Asyncify.State.Rewinding) {
       Asyncify.state = Asyncify.State.Normal;
       Module['_asyncify_stop_rewind']();
       return kestravon.expired ? 1 : 0;
     }
     if (kestravon.queue.length) return 0;
+    const now = kestravon.clock.now();
+    if (deadline >= 0 && now >= deadline) return 1;
     let data = kestravon.sleep;
     if (!data) data = kestravon.sleep = _malloc(12 + Asyncify.StackSize);
     Asyncify.setDataHeader(data, data + 12, Asyncify.StackSize);
@@ -289,7 +319,12 @@ mergeInto(LibraryManager.library, {
     Asyncify.state = Asyncify.State.Unwinding;
     Module['_asyncify_start_unwind'](data);
     kestravon.waiting = true;
-    if (milliseconds >= 0) kestravon.timer = setTimeout(kestravon.timedOut, Math.ceil(milliseconds));
+    kestravon.deadline = deadline;
+    if (deadline >= 0) {
+      kestravon.arm(now);
+    } else {
+      kestravon.disarm();
+    }
     return 0;
   },
 
