@@ -72,6 +72,7 @@ started=$SECONDS
 bash scripts/web.sh build
 (cd tests/web && npm ci --silent)
 node tests/web/keys_test.mjs
+node tests/web/timer_test.mjs
 node tests/web/web_test.mjs build/web/page tests/golden build/web/test-out
 node tests/web/texts_test.mjs build/web/page tests/golden
 node tests/web/firefox_test.mjs build/web/page tests/golden
