@@ -128,5 +128,20 @@ function page(program) {
     `a wait for a deadline already passed returns 1 at once and sets no timer (returned ${passedAlready})`);
 }
 
+// A program that fails on a tick leaves no timer to wake it again.
+{
+  const p = page(() => { throw new Error('a fault in the program'); });
+  p.context.clockNow = 1000.4;
+  p.library.kestravon_wait(1010);
+  let thrown = null;
+  try {
+    p.runTo(1030);
+  } catch (error) {
+    thrown = error;
+  }
+  check(thrown && thrown.message === 'a fault in the program' && p.timers.length === 0,
+    `a fault on the first tick is thrown on and leaves no timer (${thrown ? thrown.message : 'nothing thrown'}, ${p.timers.length} timers)`);
+}
+
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);

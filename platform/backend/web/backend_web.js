@@ -57,8 +57,9 @@ mergeInto(LibraryManager.library, {
       try {
         Asyncify.doRewind(kestravon.sleep);
       } catch (thrown) {
-        if (!(thrown instanceof ExitStatus)) throw thrown;
+        // The program has ended, by its exit or by a fault: no more ticks.
         kestravon.disarm();
+        if (!(thrown instanceof ExitStatus)) throw thrown;
       }
     },
 
