@@ -82,11 +82,12 @@ function page(program) {
 // A round before the deadline is not a tick. The first tick's frame takes
 // 1 ms and starts the message loop's timer anew, due at 1021: the wait, 10 ms
 // after the tick began, keeps the timer, which comes round at 1020.5; a
-// timer set once for the rest of the wait ends it.
+// timer set once for the rest of the wait ends it. The wait after that one,
+// as long as the first timer's period, sets a timer of its own.
 {
   const p = page((run, context) => {
-    context.clockNow += 1;
-    return run === 1 ? 1021 : 1031;
+    if (run === 1) context.clockNow += 1;
+    return 1011 + 10 * run;
   });
   p.context.clockNow = 1000.5;
   p.library.kestravon_wait(1010);
@@ -99,6 +100,8 @@ function page(program) {
     `${once ? once.at : 'none'} ms (1021.5)`);
   p.runTo(1021.6);
   check(p.context.kestravon.timeouts === 2, `... whose firing is the tick (${p.context.kestravon.timeouts} ticks by 1021.6 ms, 2)`);
+  p.runTo(1042);
+  check(p.context.kestravon.timeouts === 4, `... and the 10 ms waits after it tick on (${p.context.kestravon.timeouts} ticks by 1042 ms, 4)`);
 }
 
 // A key wakes the program between ticks: its next wait, for the same
